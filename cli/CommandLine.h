@@ -1,0 +1,30 @@
+#pragma once
+// The arguments of quarrow-list.
+
+#include <variant>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "quarrow/Report.h"
+
+namespace quarrow::cli {
+
+struct CommandLine {
+    enum class Action { List, Help, Version };
+    Action action = Action::List;
+    ReportOptions options;
+    bool crlf = false;
+    std::vector<std::string> files;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// Parses argv[1..]; a bad option or a missing FILE gives a UsageError.
+std::variant<CommandLine, UsageError> parseCommandLine(std::span<const char* const> arguments);
+
+inline constexpr const char* kUsage = "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] FILE...\n";
+
+}  // namespace quarrow::cli

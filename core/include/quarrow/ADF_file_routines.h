@@ -1,0 +1,106 @@
+#pragma once
+// The disk image reader: holds one AmigaDOS double-density image, names its blocks,
+// reads its label and lists its files sorted by key.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quarrow/AdfLayout.h"
+#include "quarrow/BlockView.h"
+#include "quarrow/IoError.h"
+#include "quarrow/KeyCollator.h"
+
+namespace quarrow {
+
+// Texts by which the reader names what a block is. Callers compare them.
+namespace kind {
+inline constexpr std::string_view kRoot = "Root";
+inline constexpr std::string_view kDirectory = "Directory";
+inline constexpr std::string_view kSoftLink = "Soft Link";
+inline constexpr std::string_view kHardLink = "Hard Link";
+inline constexpr std::string_view kFile = "File";
+inline constexpr std::string_view kBoot = "Boot";
+inline constexpr std::string_view kData = "Data";
+inline constexpr std::string_view kNoFileLoaded = "No File Loaded";
+}  // namespace kind
+
+// One listed file.
+struct TFileDetails {
+    std::string name;   // at most 30 bytes, as on the disk
+    std::string path;   // parent directory's name and "/", or "/" for the root
+    std::int32_t size = 0;
+    std::int32_t block = 0;
+};
+
+class TADFlib {
+public:
+    TADFlib();
+    explicit TADFlib(KeyCollator collator);
+    ~TADFlib();
+    TADFlib(const TADFlib&) = delete;
+    TADFlib& operator=(const TADFlib&) = delete;
+
+    // Reads the image file with one read of at most 901,120 bytes and lists its files.
+    // Throws IoError on failure; the reader is then empty.
+    void loadFile(const std::string& path);
+    // The same as loadFile, for an image already in memory (only its first 901,120 bytes count).
+    void loadImage(const std::string& path, std::span<const std::uint8_t> bytes);
+    void clearFile();
+
+    // Kind text of a block. A block number outside 0..1,759 is never read and answers "Data".
+    std::string getBlockType(std::int32_t block) const;
+    // The label: exactly as many bytes as the root's length byte says, zero bytes included.
+    std::string getDiskName() const;
+    // The key of the sorted entry at index, or "listFile(<index>) out of bounds".
+    std::string listFile(std::int32_t index) const;
+    // Name of the directory holding a header block; empty for the root or a pointer outside the image.
+    std::string getParentName(std::int32_t block) const;
+
+    std::int32_t fileCount() const { return static_cast<std::int32_t>(fileList_.size()); }
+    const TFileDetails& fileDetails(std::int32_t index) const;
+    bool loaded() const { return loaded_; }
+    const std::string& fileName() const { return fileName_; }
+    std::span<const std::uint8_t, layout::kImageSize> image() const { return image_; }
+
+private:
+    struct FileEntry {
+        std::string key;
+        TFileDetails details;
+    };
+
+    BlockView block(std::int32_t number) const;
+    BlockView rootBlock() const { return block(layout::kRootBlock); }
+    std::int32_t secondaryType(std::int32_t number) const;
+    void zeroDirtyBytes();
+    void readImageFile(const std::string& path);
+    void buildFileList();
+    void scanBlock(std::int32_t start);
+    void addFileEntry(std::int32_t number);
+    void sortFileList();
+
+    // Part of the object itself; reused for every image.
+    std::array<std::uint8_t, layout::kImageSize> image_{};
+    // Bytes of image_ from 0 that may be non-zero; everything past them is zero.
+    std::size_t dirtyBytes_ = 0;
+    std::string fileName_;
+    bool loaded_ = false;
+    std::vector<FileEntry> fileList_;
+    KeyCollator collator_;
+
+    // Walk state, kept between loads to reuse its storage.
+    std::bitset<static_cast<std::size_t>(layout::kBlockCount)> walked_;
+    struct WalkStep {
+        std::int32_t block;
+        bool addEntry;  // false: walk the block; true: list the file header it names
+    };
+    std::vector<WalkStep> pending_;
+    std::vector<std::string> sortKeys_;
+    std::vector<std::size_t> order_;
+};
+
+}  // namespace quarrow

@@ -1,0 +1,28 @@
+#pragma once
+// The error a failed image load raises: the system's error code and its message.
+
+#include <stdexcept>
+#include <string>
+
+namespace quarrow {
+
+// Code carried when a read returns fewer bytes than the file's size said.
+inline constexpr int kReadBeyondEndCode = 100;
+
+class IoError : public std::runtime_error {
+public:
+    IoError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    int code() const noexcept { return code_; }
+
+    // Builds the error for a system errno, with the message users see for it.
+    static IoError fromErrno(int errnoValue);
+    static IoError readBeyondEnd();
+
+private:
+    int code_;
+};
+
+// The message shown for a system errno ("File not found", "I/O error 5", ...).
+std::string messageForErrno(int errnoValue);
+
+}  // namespace quarrow

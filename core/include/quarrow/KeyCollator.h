@@ -1,0 +1,41 @@
+#pragma once
+// Locale-aware, case-insensitive ordering of listing keys (Latin-1 bytes) through ICU.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct UCollator;
+
+namespace quarrow {
+
+class KeyCollator {
+public:
+    // Collator for the user's locale (LC_ALL, LC_COLLATE, LANG); root for C, POSIX or unset.
+    KeyCollator();
+    explicit KeyCollator(const std::string& icuLocale);
+    ~KeyCollator();
+    KeyCollator(const KeyCollator&) = delete;
+    KeyCollator& operator=(const KeyCollator&) = delete;
+    KeyCollator(KeyCollator&&) noexcept;
+    KeyCollator& operator=(KeyCollator&&) noexcept;
+
+    // A byte string whose plain byte order is the collation order of the Latin-1 key.
+    std::string sortKey(std::string_view latin1Key) const;
+    // <0, 0 or >0 as a collates before, equal to or after b.
+    int compare(std::string_view latin1A, std::string_view latin1B) const;
+
+    // The ICU locale name the environment asks for ("" meaning the root collation).
+    static std::string localeFromEnvironment();
+    // Maps a POSIX locale name ("de_DE.UTF-8@euro", "C") to an ICU one ("de_DE", "").
+    static std::string icuLocaleFromPosix(std::string_view posixLocale);
+
+private:
+    struct Closer {
+        void operator()(UCollator* collator) const;
+    };
+    std::unique_ptr<UCollator, Closer> collator_;
+};
+
+}  // namespace quarrow

@@ -1,0 +1,31 @@
+#pragma once
+// The lines of one image's report, as the listing shows them.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow {
+
+class TADFlib;
+
+struct ReportOptions {
+    bool diskLabel = true;   // add the label section
+    bool dirList = true;     // add the file list section
+    bool ndosOnly = false;   // report only disks that are not AmigaDOS disks
+};
+
+inline constexpr std::string_view kNotStandardDiskLine = "        Not a standard AmigaDOS disk";
+inline constexpr std::string_view kDiskLabelPrefix = "        Disk Label: ";
+inline constexpr std::string_view kFileKeyIndent = "       ";
+
+using ReportLines = std::vector<std::string>;
+
+// The report for the image loaded in reader, whose path is shown as given.
+ReportLines reportLines(const TADFlib& reader, std::string_view path, const ReportOptions& options);
+
+// Loads path into reader, reports it and clears the reader. A load failure
+// (IoError) propagates with nothing reported and the reader not cleared.
+ReportLines reportFile(TADFlib& reader, const std::string& path, const ReportOptions& options);
+
+}  // namespace quarrow

@@ -1,0 +1,281 @@
+#include "quarrow/ADF_file_routines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+#include <utility>
+
+namespace quarrow {
+namespace {
+
+using namespace layout;
+
+std::string_view kindText(std::int32_t block, std::int32_t secondaryType) {
+    switch (secondaryType) {
+    case kTypeRoot:
+        return kind::kRoot;
+    case kTypeDirectory:
+        return kind::kDirectory;
+    case kTypeSoftLink:
+        return kind::kSoftLink;
+    case kTypeHardLinkDirectory:
+    case kTypeHardLinkFile:
+        return kind::kHardLink;
+    case kTypeFile:
+        return kind::kFile;
+    default:
+        return block >= kBootBlock && block <= kLastBootBlock ? kind::kBoot : kind::kData;
+    }
+}
+
+bool isLink(std::int32_t secondaryType) {
+    return secondaryType == kTypeSoftLink || secondaryType == kTypeHardLinkDirectory ||
+           secondaryType == kTypeHardLinkFile;
+}
+
+// Closes a descriptor on every path out of readImageFile; close errors are checked explicitly.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+TADFlib::TADFlib() : TADFlib(KeyCollator()) {}
+
+TADFlib::TADFlib(KeyCollator collator) : collator_(std::move(collator)) {
+    pending_.reserve(1024);
+    clearFile();
+}
+
+TADFlib::~TADFlib() = default;
+
+BlockView TADFlib::block(std::int32_t number) const {
+    if (!isBlockInImage(number)) {
+        throw std::out_of_range("block outside the image");
+    }
+    const auto index = static_cast<std::size_t>(number);
+    return BlockView(std::span(image_).subspan(index * kBlockSize).first<kBlockSize>());
+}
+
+std::int32_t TADFlib::secondaryType(std::int32_t number) const {
+    return block(number).signedLongAt(kSecondaryTypeOffset);
+}
+
+void TADFlib::zeroDirtyBytes() {
+    std::fill_n(image_.begin(), dirtyBytes_, std::uint8_t{0});
+    dirtyBytes_ = 0;
+}
+
+void TADFlib::clearFile() {
+    zeroDirtyBytes();
+    loaded_ = false;
+    fileName_.clear();
+    fileList_.clear();
+}
+
+void TADFlib::loadFile(const std::string& path) {
+    if (loaded_) {
+        clearFile();
+    }
+    fileName_ = path;
+    // Only a failed earlier read can leave bytes behind; past dirtyBytes_ the image is zero.
+    zeroDirtyBytes();
+    readImageFile(path);
+    loaded_ = true;
+    buildFileList();
+}
+
+void TADFlib::loadImage(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (loaded_) {
+        clearFile();
+    }
+    fileName_ = path;
+    zeroDirtyBytes();
+    const std::size_t count = std::min(bytes.size(), kImageSize);
+    std::copy_n(bytes.begin(), count, image_.begin());
+    dirtyBytes_ = count;
+    loaded_ = true;
+    buildFileList();
+}
+
+void TADFlib::readImageFile(const std::string& path) {
+    // Non-blocking, so that opening a FIFO without a writer cannot hang.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) {
+        throw IoError::fromErrno(errno);
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        throw IoError::fromErrno(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw IoError::fromErrno(EISDIR);
+    }
+    // Devices, FIFOs and sockets report no size, so nothing is read from them.
+    const auto fileSize = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kImageSize));
+    if (wanted > 0) {
+        dirtyBytes_ = wanted;  // a failed read may still have written into the image
+        ssize_t got = -1;
+        do {
+            got = ::pread(file.get(), image_.data(), wanted, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            throw IoError::fromErrno(errno);
+        }
+        if (static_cast<std::size_t>(got) < wanted) {
+            throw IoError::readBeyondEnd();
+        }
+    }
+    if (::close(file.release()) != 0 && errno != EINTR) {
+        throw IoError::fromErrno(errno);
+    }
+}
+
+void TADFlib::buildFileList() {
+    fileList_.clear();
+    walked_.reset();
+    scanBlock(kRootBlock);
+    sortFileList();
+}
+
+// Walks the tree depth first in the order a recursive walk would take: a directory's
+// hash slots 0..71, then its own chain; a file's chain before the file itself. Each block
+// is walked once, pointers outside the image are skipped, and links are passed over
+// while their chain is still followed.
+void TADFlib::scanBlock(std::int32_t start) {
+    pending_.clear();
+    pending_.push_back({start, false});
+    while (!pending_.empty()) {
+        const WalkStep step = pending_.back();
+        pending_.pop_back();
+        if (step.addEntry) {
+            addFileEntry(step.block);
+            continue;
+        }
+        if (!isBlockInImage(step.block) || walked_.test(static_cast<std::size_t>(step.block))) {
+            continue;
+        }
+        walked_.set(static_cast<std::size_t>(step.block));
+
+        const BlockView header = block(step.block);
+        const std::int32_t type = header.signedLongAt(kSecondaryTypeOffset);
+        const auto nextInChain = header.signedLongAt(kHashChainOffset);
+        if (type == kTypeRoot || type == kTypeDirectory) {
+            if (nextInChain != 0) {
+                pending_.push_back({nextInChain, false});
+            }
+            for (std::size_t slot = kHashTableSize; slot-- > 0;) {
+                const auto entry = header.signedLongAt(kHashTableOffset + 4 * slot);
+                if (entry != 0) {
+                    pending_.push_back({entry, false});
+                }
+            }
+        } else if (type == kTypeFile) {
+            pending_.push_back({step.block, true});
+            if (nextInChain != 0) {
+                pending_.push_back({nextInChain, false});
+            }
+        } else if (isLink(type) && nextInChain != 0) {
+            pending_.push_back({nextInChain, false});
+        }
+    }
+}
+
+void TADFlib::addFileEntry(std::int32_t number) {
+    const BlockView header = block(number);
+    FileEntry entry;
+    entry.details.name = std::string(header.headerName());
+    entry.details.path = getParentName(number) + "/";
+    entry.details.size = header.signedLongAt(kFileSizeOffset);
+    entry.details.block = number;
+    entry.key = entry.details.path + entry.details.name;
+    fileList_.push_back(std::move(entry));
+}
+
+void TADFlib::sortFileList() {
+    if (fileList_.size() < 2) {
+        return;
+    }
+    sortKeys_.resize(fileList_.size());
+    for (std::size_t i = 0; i < fileList_.size(); ++i) {
+        sortKeys_[i] = collator_.sortKey(fileList_[i].key);
+    }
+    order_.resize(fileList_.size());
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) { return sortKeys_[a] < sortKeys_[b]; });
+
+    std::vector<FileEntry> sorted;
+    sorted.reserve(fileList_.size());
+    for (const std::size_t index : order_) {
+        sorted.push_back(std::move(fileList_[index]));
+    }
+    fileList_ = std::move(sorted);
+}
+
+std::string TADFlib::getBlockType(std::int32_t number) const {
+    if (!loaded_) {
+        return std::string(kind::kNoFileLoaded);
+    }
+    if (!isBlockInImage(number)) {
+        return std::string(kind::kData);
+    }
+    return std::string(kindText(number, secondaryType(number)));
+}
+
+std::string TADFlib::getDiskName() const {
+    if (!loaded_) {
+        return std::string(kind::kNoFileLoaded);
+    }
+    // The label may run past its block's name field, and past the block, into the next one.
+    const std::size_t length = rootBlock().byteAt(kNameLengthOffset);
+    const std::size_t start = static_cast<std::size_t>(kRootBlock) * kBlockSize + kNameOffset;
+    const auto label = std::span(image_).subspan(start, length);
+    return std::string(label.begin(), label.end());
+}
+
+std::string TADFlib::getParentName(std::int32_t number) const {
+    if (!isBlockInImage(number)) {
+        return {};
+    }
+    const auto parent = block(number).signedLongAt(kParentOffset);
+    if (parent == 0 || parent == kRootBlock || !isBlockInImage(parent)) {
+        return {};
+    }
+    return std::string(block(parent).headerName());
+}
+
+std::string TADFlib::listFile(std::int32_t index) const {
+    if (index >= 0 && index < fileCount()) {
+        return fileList_[static_cast<std::size_t>(index)].key;
+    }
+    return "listFile(" + std::to_string(index) + ") out of bounds";
+}
+
+const TFileDetails& TADFlib::fileDetails(std::int32_t index) const {
+    if (index < 0 || index >= fileCount()) {
+        throw std::out_of_range(listFile(index));
+    }
+    return fileList_[static_cast<std::size_t>(index)].details;
+}
+
+}  // namespace quarrow

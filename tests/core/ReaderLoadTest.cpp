@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ImageBuilder.h"
+#include "TempDir.h"
+#include "quarrow/ADF_file_routines.h"
+
+namespace quarrow {
+namespace {
+
+using testing::ImageBuilder;
+using testing::TempDir;
+
+bool allZero(std::span<const std::uint8_t> bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+class ReaderLoad : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<TADFlib> reader = std::make_unique<TADFlib>(KeyCollator(""));
+};
+
+TEST_F(ReaderLoad, EmptyReaderAnswersNoFileLoaded) {
+    EXPECT_FALSE(reader->loaded());
+    EXPECT_EQ(reader->getBlockType(880), "No File Loaded");
+    EXPECT_EQ(reader->getBlockType(0), "No File Loaded");
+    EXPECT_EQ(reader->getDiskName(), "No File Loaded");
+    EXPECT_EQ(reader->fileCount(), 0);
+    EXPECT_TRUE(allZero(reader->image()));
+}
+
+TEST_F(ReaderLoad, FormattedDiskHasRootLabelAndNoFiles) {
+    reader->loadFile(dir.write("empty.adf", ImageBuilder("Workbench1.3")));
+    EXPECT_TRUE(reader->loaded());
+    EXPECT_EQ(reader->getBlockType(880), "Root");
+    EXPECT_EQ(reader->getDiskName(), "Workbench1.3");
+    EXPECT_EQ(reader->fileCount(), 0);
+    reader->clearFile();
+    EXPECT_EQ(reader->getBlockType(880), "No File Loaded");
+    EXPECT_EQ(reader->fileName(), "");
+    EXPECT_TRUE(allZero(reader->image()));
+}
+
+struct SizeCase {
+    const char* what;
+    std::size_t size;
+    std::size_t expectedLoaded;
+};
+
+class ReaderFileSize : public ReaderLoad, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ReaderFileSize, ReadsAtMostOneImageAndLeavesTheRestZero) {
+    const SizeCase& c = GetParam();
+    std::string bytes(c.size, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(1 + i % 251);
+    }
+    // Load something full first, so stale bytes would show.
+    reader->loadFile(dir.write("full.adf", ImageBuilder("Full")));
+    reader->loadFile(dir.writeBytes("sized.bin", bytes));
+    const auto image = reader->image();
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(c.expectedLoaded), bytes.begin(),
+                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
+        << c.what;
+    EXPECT_TRUE(allZero(image.subspan(c.expectedLoaded))) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReaderFileSize,
+                         ::testing::Values(SizeCase{"empty", 0, 0}, SizeCase{"one byte", 1, 1},
+                                           SizeCase{"a thousand bytes", 1000, 1000},
+                                           SizeCase{"exactly one image", layout::kImageSize, layout::kImageSize},
+                                           SizeCase{"double size", 2 * layout::kImageSize, layout::kImageSize}));
+
+TEST_F(ReaderLoad, EmptyFileIsDataWithEmptyLabelAndNoFiles) {
+    reader->loadFile(dir.writeBytes("zero.adf", ""));
+    EXPECT_EQ(reader->getBlockType(880), "Data");
+    EXPECT_EQ(reader->getDiskName(), "");
+    EXPECT_EQ(reader->fileCount(), 0);
+}
+
+TEST_F(ReaderLoad, DoubleSizeImageStillHasItsRootAtBlock880) {
+    ImageBuilder disk("HD");
+    disk.addFile(880, "a");
+    std::vector<std::uint8_t> bytes = disk.bytes();
+    bytes.resize(2 * layout::kImageSize, 0xAA);
+    reader->loadFile(dir.writeBytes("hd.adf", std::string(bytes.begin(), bytes.end())));
+    EXPECT_EQ(reader->getBlockType(880), "Root");
+    EXPECT_EQ(reader->listFile(0), "/a");
+}
+
+struct KindCase {
+    std::int32_t block;
+    std::int32_t secondaryType;
+    const char* expected;
+};
+
+class BlockKind : public ReaderLoad, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(BlockKind, NamesEachSecondaryType) {
+    const KindCase& c = GetParam();
+    ImageBuilder image = ImageBuilder::blank();
+    image.setSecondaryType(c.block, c.secondaryType);
+    reader->loadFile(dir.write("kinds.adf", image));
+    EXPECT_EQ(reader->getBlockType(c.block), c.expected) << "block " << c.block << " type " << c.secondaryType;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BlockKind,
+                         ::testing::Values(KindCase{880, 1, "Root"}, KindCase{5, 2, "Directory"},
+                                           KindCase{5, 3, "Soft Link"}, KindCase{5, 4, "Hard Link"},
+                                           KindCase{5, -4, "Hard Link"}, KindCase{5, -3, "File"},
+                                           KindCase{0, 0, "Boot"}, KindCase{1, 0, "Boot"}, KindCase{1, 7, "Boot"},
+                                           KindCase{2, 0, "Data"}, KindCase{1759, 99, "Data"},
+                                           KindCase{0, -3, "File"}));
+
+TEST_F(ReaderLoad, BlocksOutsideTheImageAreData) {
+    reader->loadFile(dir.write("empty.adf", ImageBuilder()));
+    for (const std::int32_t block : {-1, 1760, 0x7FFFFFFF, std::numeric_limits<std::int32_t>::min()}) {
+        EXPECT_EQ(reader->getBlockType(block), "Data") << block;
+    }
+}
+
+TEST_F(ReaderLoad, LabelIsExactlyItsLengthInBytes) {
+    ImageBuilder image;
+    image.setLabel(std::string("A\0B", 3));
+    reader->loadFile(dir.write("zero-in-label.adf", image));
+    EXPECT_EQ(reader->getDiskName(), std::string("A\0B", 3));
+
+    ImageBuilder longLabel;
+    longLabel.setLabel(std::string(40, 'L'));
+    longLabel.setByte(880, 432 + 41, 'X');  // past the label, must not show
+    reader->loadFile(dir.write("long-label.adf", longLabel));
+    EXPECT_EQ(reader->getDiskName(), std::string(40, 'L'));
+
+    ImageBuilder noLabel("");
+    reader->loadFile(dir.write("no-label.adf", noLabel));
+    EXPECT_EQ(reader->getDiskName(), "");
+}
+
+TEST_F(ReaderLoad, LabelOfLength255RunsIntoTheNextBlock) {
+    ImageBuilder image = ImageBuilder::blank();  // block 881 free of the bitmap
+    image.setSecondaryType(880, 1);
+    image.setByte(880, 432, 255);
+    image.setByte(881, 0, 'N');
+    reader->loadFile(dir.write("label255.adf", image));
+    const std::string label = reader->getDiskName();
+    ASSERT_EQ(label.size(), 255u);
+    EXPECT_EQ(label[512 - 433], 'N');
+}
+
+struct ErrorCase {
+    const char* what;
+    std::string (*makePath)(const TempDir&);
+    const char* message;
+    int code;
+};
+
+class LoadFailure : public ReaderLoad, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(LoadFailure, RaisesTheMessageAndLeavesTheReaderEmpty) {
+    const ErrorCase& c = GetParam();
+    reader->loadFile(dir.write("good.adf", ImageBuilder("Good")));
+    const std::string path = c.makePath(dir);
+    try {
+        reader->loadFile(path);
+        FAIL() << c.what << ": no error";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), c.message) << c.what;
+        EXPECT_EQ(error.code(), c.code) << c.what;
+    }
+    EXPECT_FALSE(reader->loaded());
+    EXPECT_EQ(reader->fileName(), path);
+    EXPECT_EQ(reader->getBlockType(880), "No File Loaded");
+    EXPECT_EQ(reader->getDiskName(), "No File Loaded");
+    EXPECT_EQ(reader->fileCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LoadFailure,
+    ::testing::Values(
+        ErrorCase{"missing file", [](const TempDir& d) { return (d.path() / "missing.adf").string(); }, "File not found",
+                  ENOENT},
+        ErrorCase{"a directory", [](const TempDir& d) { return d.path().string(); }, "File access denied", EISDIR},
+        ErrorCase{"a file used as a folder",
+                  [](const TempDir& d) { return d.writeBytes("plain", "x") + "/inside.adf"; }, "Invalid filename",
+                  ENOTDIR},
+        ErrorCase{"a name too long", [](const TempDir& d) { return (d.path() / std::string(300, 'n')).string(); },
+                  "Invalid filename", ENAMETOOLONG}));
+
+TEST(IoErrorMessages, FollowTheTable) {
+    EXPECT_EQ(messageForErrno(ENOENT), "File not found");
+    EXPECT_EQ(messageForErrno(EMFILE), "Too many open files");
+    EXPECT_EQ(messageForErrno(ENFILE), "Too many open files");
+    EXPECT_EQ(messageForErrno(EACCES), "File access denied");
+    EXPECT_EQ(messageForErrno(EPERM), "File access denied");
+    EXPECT_EQ(messageForErrno(ENOSPC), "Disk full");
+    EXPECT_EQ(messageForErrno(EIO), "I/O error 5");
+    EXPECT_STREQ(IoError::readBeyondEnd().what(), "Read beyond end of file");
+}
+
+}  // namespace
+}  // namespace quarrow
