@@ -93,26 +93,29 @@ void TADFlib::clearFile() {
 }
 
 void TADFlib::loadFile(const std::string& path) {
+    startLoad(path);
+    readImageFile(path);
+    finishLoad();
+}
+
+void TADFlib::loadImage(const std::string& path, std::span<const std::uint8_t> bytes) {
+    startLoad(path);
+    const std::size_t count = std::min(bytes.size(), kImageSize);
+    std::copy_n(bytes.begin(), count, image_.begin());
+    dirtyBytes_ = count;
+    finishLoad();
+}
+
+void TADFlib::startLoad(const std::string& path) {
     if (loaded_) {
         clearFile();
     }
     fileName_ = path;
     // Only a failed earlier read can leave bytes behind; past dirtyBytes_ the image is zero.
     zeroDirtyBytes();
-    readImageFile(path);
-    loaded_ = true;
-    buildFileList();
 }
 
-void TADFlib::loadImage(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (loaded_) {
-        clearFile();
-    }
-    fileName_ = path;
-    zeroDirtyBytes();
-    const std::size_t count = std::min(bytes.size(), kImageSize);
-    std::copy_n(bytes.begin(), count, image_.begin());
-    dirtyBytes_ = count;
+void TADFlib::finishLoad() {
     loaded_ = true;
     buildFileList();
 }

@@ -77,6 +77,8 @@ private:
     BlockView rootBlock() const { return block(layout::kRootBlock); }
     std::int32_t secondaryType(std::int32_t number) const;
     void zeroDirtyBytes();
+    void startLoad(const std::string& path);
+    void finishLoad();
     void readImageFile(const std::string& path);
     void buildFileList();
     void scanBlock(std::int32_t start);
