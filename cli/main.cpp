@@ -39,11 +39,11 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    void writeLines(const quarrow::ReportLines& lines) {
-        for (const std::string& line : lines) {
-            buffer_ += line;
-            buffer_ += lineEnd_;
-        }
+    // Loads, reports and clears one image; a load failure (IoError) writes nothing.
+    void writeReport(quarrow::TADFlib& reader, const std::string& path, const quarrow::ReportOptions& options) {
+        reader.loadFile(path);
+        quarrow::appendReport(reader, path, options, buffer_, lineEnd_);
+        reader.clearFile();
         if (buffer_.size() >= kFlushAt) {
             flush();
         }
@@ -68,7 +68,7 @@ int listImages(const CommandLine& line) {
     int status = 0;
     for (const std::string& path : line.files) {
         try {
-            output.writeLines(quarrow::reportFile(*reader, path, line.options));
+            output.writeReport(*reader, path, line.options);
         } catch (const quarrow::IoError& error) {
             // Keeps stdout and stderr in the order the files were given.
             output.flush();

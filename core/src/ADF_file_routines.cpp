@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -80,13 +79,31 @@ std::int32_t TADFlib::secondaryType(std::int32_t number) const {
     return block(number).signedLongAt(kSecondaryTypeOffset);
 }
 
-void TADFlib::zeroDirtyBytes() {
+void TADFlib::zeroDirtyBytes() const {
     std::fill_n(image_.begin(), dirtyBytes_, std::uint8_t{0});
     dirtyBytes_ = 0;
 }
 
+// Zeroes what an earlier image left at and past start; the bytes before start are about
+// to be overwritten by the new image.
+void TADFlib::zeroBytesFrom(std::size_t start) const {
+    if (dirtyBytes_ > start) {
+        std::fill(image_.begin() + static_cast<std::ptrdiff_t>(start),
+                  image_.begin() + static_cast<std::ptrdiff_t>(dirtyBytes_), std::uint8_t{0});
+        dirtyBytes_ = start;
+    }
+}
+
+std::span<const std::uint8_t, layout::kImageSize> TADFlib::image() const {
+    if (!loaded_) {
+        zeroDirtyBytes();
+    }
+    return image_;
+}
+
 void TADFlib::clearFile() {
-    zeroDirtyBytes();
+    // The old bytes stay until the next load overwrites them (or image() is asked for):
+    // zeroing them here as well would write the whole image twice per file.
     loaded_ = false;
     fileName_.clear();
     fileList_.clear();
@@ -101,6 +118,7 @@ void TADFlib::loadFile(const std::string& path) {
 void TADFlib::loadImage(const std::string& path, std::span<const std::uint8_t> bytes) {
     startLoad(path);
     const std::size_t count = std::min(bytes.size(), kImageSize);
+    zeroBytesFrom(count);
     std::copy_n(bytes.begin(), count, image_.begin());
     dirtyBytes_ = count;
     finishLoad();
@@ -111,8 +129,6 @@ void TADFlib::startLoad(const std::string& path) {
         clearFile();
     }
     fileName_ = path;
-    // Only a failed earlier read can leave bytes behind; past dirtyBytes_ the image is zero.
-    zeroDirtyBytes();
 }
 
 void TADFlib::finishLoad() {
@@ -136,6 +152,8 @@ void TADFlib::readImageFile(const std::string& path) {
     // Devices, FIFOs and sockets report no size, so nothing is read from them.
     const auto fileSize = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kImageSize));
+    // The read overwrites the first wanted bytes; only an earlier, longer image's tail needs zeroing.
+    zeroBytesFrom(wanted);
     if (wanted > 0) {
         dirtyBytes_ = wanted;  // a failed read may still have written into the image
         ssize_t got = -1;
@@ -206,33 +224,42 @@ void TADFlib::scanBlock(std::int32_t start) {
 
 void TADFlib::addFileEntry(std::int32_t number) {
     const BlockView header = block(number);
-    FileEntry entry;
-    entry.details.name = std::string(header.headerName());
-    entry.details.path = getParentName(number) + "/";
-    entry.details.size = header.signedLongAt(kFileSizeOffset);
-    entry.details.block = number;
-    entry.key = entry.details.path + entry.details.name;
-    fileList_.push_back(std::move(entry));
+    TFileDetails& entry = fileList_.emplace_back();
+    entry.name = header.headerName();
+    entry.path = getParentName(number);
+    entry.path += '/';
+    entry.size = header.signedLongAt(kFileSizeOffset);
+    entry.block = number;
 }
 
+// Sorts an index of the entries rather than the entries themselves. Each key (path, then
+// name) is widened to UTF-16 once; the comparisons then take ICU's fast path for Latin text,
+// which costs less than building a sort key per entry. A merge sort needs about a third
+// fewer comparisons than introsort here. All buffers are reused.
 void TADFlib::sortFileList() {
-    if (fileList_.size() < 2) {
-        return;
-    }
-    sortKeys_.resize(fileList_.size());
+    sortText_.clear();
+    order_.clear();
+    const auto widen = [this](std::string_view latin1) {
+        const std::size_t start = sortText_.size();
+        sortText_.resize(start + latin1.size());
+        for (std::size_t i = 0; i < latin1.size(); ++i) {
+            sortText_[start + i] = static_cast<char16_t>(static_cast<unsigned char>(latin1[i]));
+        }
+    };
     for (std::size_t i = 0; i < fileList_.size(); ++i) {
-        sortKeys_[i] = collator_.sortKey(fileList_[i].key);
+        const auto start = static_cast<std::uint32_t>(sortText_.size());
+        widen(fileList_[i].path);
+        widen(fileList_[i].name);
+        order_.push_back({static_cast<std::uint32_t>(i), start, static_cast<std::uint32_t>(sortText_.size()) - start});
     }
-    order_.resize(fileList_.size());
-    std::iota(order_.begin(), order_.end(), std::size_t{0});
-    std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) { return sortKeys_[a] < sortKeys_[b]; });
+    const std::u16string_view text(sortText_);
+    std::stable_sort(order_.begin(), order_.end(), [this, text](const SortItem& a, const SortItem& b) {
+        return collator_.compare(text.substr(a.textStart, a.textLength), text.substr(b.textStart, b.textLength)) < 0;
+    });
+}
 
-    std::vector<FileEntry> sorted;
-    sorted.reserve(fileList_.size());
-    for (const std::size_t index : order_) {
-        sorted.push_back(std::move(fileList_[index]));
-    }
-    fileList_ = std::move(sorted);
+const TFileDetails& TADFlib::sortedEntry(std::int32_t index) const {
+    return fileList_[order_[static_cast<std::size_t>(index)].entry];
 }
 
 std::string TADFlib::getBlockType(std::int32_t number) const {
@@ -257,7 +284,8 @@ std::string TADFlib::getDiskName() const {
 }
 
 std::string TADFlib::getParentName(std::int32_t number) const {
-    if (!isBlockInImage(number)) {
+    // An empty reader's image is all zero, so no block has a parent.
+    if (!loaded_ || !isBlockInImage(number)) {
         return {};
     }
     const auto parent = block(number).signedLongAt(kParentOffset);
@@ -269,7 +297,8 @@ std::string TADFlib::getParentName(std::int32_t number) const {
 
 std::string TADFlib::listFile(std::int32_t index) const {
     if (index >= 0 && index < fileCount()) {
-        return fileList_[static_cast<std::size_t>(index)].key;
+        const TFileDetails& entry = sortedEntry(index);
+        return entry.path + entry.name;
     }
     return "listFile(" + std::to_string(index) + ") out of bounds";
 }
@@ -278,7 +307,7 @@ const TFileDetails& TADFlib::fileDetails(std::int32_t index) const {
     if (index < 0 || index >= fileCount()) {
         throw std::out_of_range(listFile(index));
     }
-    return fileList_[static_cast<std::size_t>(index)].details;
+    return sortedEntry(index);
 }
 
 }  // namespace quarrow

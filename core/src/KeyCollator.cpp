@@ -96,6 +96,10 @@ std::string KeyCollator::sortKey(std::string_view latin1Key) const {
 int KeyCollator::compare(std::string_view latin1A, std::string_view latin1B) const {
     const std::u16string a = latin1ToUtf16(latin1A);
     const std::u16string b = latin1ToUtf16(latin1B);
+    return compare(std::u16string_view(a), std::u16string_view(b));
+}
+
+int KeyCollator::compare(std::u16string_view a, std::u16string_view b) const {
     return ucol_strcoll(collator_.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
                         static_cast<int32_t>(b.size()));
 }

@@ -4,33 +4,58 @@
 
 namespace quarrow {
 
-ReportLines reportLines(const TADFlib& reader, std::string_view path, const ReportOptions& options) {
-    ReportLines lines;
+namespace {
+
+// Calls addLine once per line of the report, with the pieces that make up the line, so that
+// the report's format is written down once for both ways of collecting it.
+template <typename AddLine>
+void forEachReportLine(const TADFlib& reader, std::string_view path, const ReportOptions& options,
+                       AddLine&& addLine) {
     if (reader.getBlockType(layout::kRootBlock) != kind::kRoot) {
-        lines.reserve(4);
-        lines.emplace_back();
-        lines.emplace_back(path);
-        lines.emplace_back();
-        lines.emplace_back(kNotStandardDiskLine);
-        return lines;
+        addLine();
+        addLine(path);
+        addLine();
+        addLine(kNotStandardDiskLine);
+        return;
     }
     if (options.ndosOnly) {
-        return lines;
+        return;
     }
-    lines.reserve(5 + static_cast<std::size_t>(reader.fileCount()));
-    lines.emplace_back();
-    lines.emplace_back(path);
+    addLine();
+    addLine(path);
     if (options.diskLabel) {
-        lines.emplace_back();
-        lines.push_back(std::string(kDiskLabelPrefix) + reader.getDiskName());
+        addLine();
+        addLine(kDiskLabelPrefix, reader.getDiskName());
     }
     if (options.dirList) {
-        lines.emplace_back();
+        addLine();
+        // A listing key is the entry's path followed by its name.
         for (std::int32_t i = 0; i < reader.fileCount(); ++i) {
-            lines.push_back(std::string(kFileKeyIndent) + reader.listFile(i));
+            const TFileDetails& entry = reader.fileDetails(i);
+            addLine(kFileKeyIndent, entry.path, entry.name);
         }
     }
+}
+
+}  // namespace
+
+ReportLines reportLines(const TADFlib& reader, std::string_view path, const ReportOptions& options) {
+    ReportLines lines;
+    lines.reserve(5 + static_cast<std::size_t>(reader.fileCount()));
+    forEachReportLine(reader, path, options, [&lines](auto... pieces) {
+        std::string& line = lines.emplace_back();
+        line.reserve((std::string_view(pieces).size() + ... + 0));
+        (line.append(pieces), ...);
+    });
     return lines;
+}
+
+void appendReport(const TADFlib& reader, std::string_view path, const ReportOptions& options, std::string& out,
+                  std::string_view lineEnd) {
+    forEachReportLine(reader, path, options, [&out, lineEnd](auto... pieces) {
+        (out.append(pieces), ...);
+        out.append(lineEnd);
+    });
 }
 
 ReportLines reportFile(TADFlib& reader, const std::string& path, const ReportOptions& options) {

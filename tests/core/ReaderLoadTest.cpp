@@ -1,9 +1,14 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "ImageBuilder.h"
@@ -190,7 +195,42 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const TempDir& d) { return d.writeBytes("plain", "x") + "/inside.adf"; }, "Invalid filename",
                   ENOTDIR},
         ErrorCase{"a name too long", [](const TempDir& d) { return (d.path() / std::string(300, 'n')).string(); },
-                  "Invalid filename", ENAMETOOLONG}));
+                  "Invalid filename", ENAMETOOLONG},
+        ErrorCase{"a name of 4,000 characters",
+                  [](const TempDir& d) { return (d.path() / std::string(4000, 'n')).string(); }, "Invalid filename",
+                  ENAMETOOLONG},
+        ErrorCase{"a path of 4,000 characters through missing folders",
+                  [](const TempDir& d) {
+                      std::string path = d.path().string();
+                      while (path.size() < 4000 - 101) {
+                          path += "/" + std::string(100, 'm');
+                      }
+                      return path + "/" + std::string(4000 - path.size() - 1, 'f');
+                  },
+                  "File not found", ENOENT},
+        ErrorCase{"a path longer than the system allows",
+                  [](const TempDir& d) {
+                      std::string path = d.path().string();
+                      while (path.size() < 5000) {
+                          path += "/" + std::string(100, 'm');
+                      }
+                      return path;
+                  },
+                  "Invalid filename", ENAMETOOLONG},
+        ErrorCase{"a socket, which cannot be opened as a file",
+                  [](const TempDir& d) {
+                      const std::string path = (d.path() / "socket").string();
+                      sockaddr_un address{};
+                      address.sun_family = AF_UNIX;
+                      path.copy(address.sun_path, sizeof address.sun_path - 1);
+                      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                      if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                          throw std::runtime_error("cannot make a socket");
+                      }
+                      ::close(fd);
+                      return path;
+                  },
+                  "I/O error 6", ENXIO}));
 
 TEST(IoErrorMessages, FollowTheTable) {
     EXPECT_EQ(messageForErrno(ENOENT), "File not found");

@@ -65,18 +65,15 @@ public:
     const TFileDetails& fileDetails(std::int32_t index) const;
     bool loaded() const { return loaded_; }
     const std::string& fileName() const { return fileName_; }
-    std::span<const std::uint8_t, layout::kImageSize> image() const { return image_; }
+    // The image as the reader holds it: all zero while no image is loaded.
+    std::span<const std::uint8_t, layout::kImageSize> image() const;
 
 private:
-    struct FileEntry {
-        std::string key;
-        TFileDetails details;
-    };
-
     BlockView block(std::int32_t number) const;
     BlockView rootBlock() const { return block(layout::kRootBlock); }
     std::int32_t secondaryType(std::int32_t number) const;
-    void zeroDirtyBytes();
+    void zeroDirtyBytes() const;
+    void zeroBytesFrom(std::size_t start) const;
     void startLoad(const std::string& path);
     void finishLoad();
     void readImageFile(const std::string& path);
@@ -84,14 +81,20 @@ private:
     void scanBlock(std::int32_t start);
     void addFileEntry(std::int32_t number);
     void sortFileList();
+    const TFileDetails& sortedEntry(std::int32_t index) const;
 
-    // Part of the object itself; reused for every image.
-    std::array<std::uint8_t, layout::kImageSize> image_{};
+    // Part of the object itself; reused for every image. clearFile leaves the old bytes for
+    // the next read to overwrite, so each load writes the image once; image() zeroes them
+    // if anyone looks in between, which is why both are mutable.
+    // Left unset at construction (dirtyBytes_ covers all of it), so that a new reader does
+    // not write the image once more before the first load writes it.
+    mutable std::array<std::uint8_t, layout::kImageSize> image_;
     // Bytes of image_ from 0 that may be non-zero; everything past them is zero.
-    std::size_t dirtyBytes_ = 0;
+    mutable std::size_t dirtyBytes_ = layout::kImageSize;
     std::string fileName_;
     bool loaded_ = false;
-    std::vector<FileEntry> fileList_;
+    // In walk order; order_ gives key order. An entry's key is its path followed by its name.
+    std::vector<TFileDetails> fileList_;
     KeyCollator collator_;
 
     // Walk state, kept between loads to reuse its storage.
@@ -101,8 +104,13 @@ private:
         bool addEntry;  // false: walk the block; true: list the file header it names
     };
     std::vector<WalkStep> pending_;
-    std::vector<std::string> sortKeys_;
-    std::vector<std::size_t> order_;
+    std::u16string sortText_;  // every key as UTF-16, one after another
+    struct SortItem {
+        std::uint32_t entry;
+        std::uint32_t textStart;
+        std::uint32_t textLength;
+    };
+    std::vector<SortItem> order_;  // after the sort: the entries in key order
 };
 
 }  // namespace quarrow

@@ -25,6 +25,8 @@ public:
     std::string sortKey(std::string_view latin1Key) const;
     // <0, 0 or >0 as a collates before, equal to or after b.
     int compare(std::string_view latin1A, std::string_view latin1B) const;
+    // The same, for keys already widened to UTF-16 (one unit per Latin-1 byte): no copies.
+    int compare(std::u16string_view a, std::u16string_view b) const;
 
     // The ICU locale name the environment asks for ("" meaning the root collation).
     static std::string localeFromEnvironment();

@@ -24,6 +24,11 @@ using ReportLines = std::vector<std::string>;
 // The report for the image loaded in reader, whose path is shown as given.
 ReportLines reportLines(const TADFlib& reader, std::string_view path, const ReportOptions& options);
 
+// Appends the same lines to out, each followed by lineEnd, with no string per line: for
+// callers that write thousands of reports a second.
+void appendReport(const TADFlib& reader, std::string_view path, const ReportOptions& options, std::string& out,
+                  std::string_view lineEnd);
+
 // Loads path into reader, reports it and clears the reader. A load failure
 // (IoError) propagates with nothing reported and the reader not cleared.
 ReportLines reportFile(TADFlib& reader, const std::string& path, const ReportOptions& options);

@@ -1,0 +1,388 @@
+#include "DragDrop.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QSysInfo>
+#include <QTextCharFormat>
+#include <QUrl>
+#include <exception>
+#include <stdexcept>
+
+#include "ListingText.h"
+#include "TApplication.h"
+#include "quarrow/ADF_file_routines.h"
+
+namespace quarrow {
+namespace {
+
+constexpr int kClientWidth = 688;
+constexpr int kClientHeight = 303;
+constexpr int kLeft = 233;
+constexpr int kTop = 172;
+const QColor kBackground(160, 160, 164);
+
+// Captions are condensed at most to this stretch (percent) to fit their controls.
+constexpr int kNarrowestStretch = 70;
+constexpr int kStretchStep = 2;
+// QLineEdit keeps this many pixels between its contents rectangle and its text, each side.
+constexpr int kLineEditTextMargin = 2;
+// Pixels a glyph may reach past its advance.
+constexpr int kCaptionSlack = 1;
+
+// An error met while a drop was being handled, raised again from an event of its own once
+// the drop has been finished: Qt's drag bookkeeping then completes, the dragging program is
+// released, and only then does the error box open.
+class DropError : public QEvent {
+public:
+    explicit DropError(std::exception_ptr error) : QEvent(type()), error_(std::move(error)) {}
+    [[noreturn]] void raise() const { std::rethrow_exception(error_); }
+
+    static QEvent::Type type() {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+
+private:
+    std::exception_ptr error_;
+};
+
+void place(QWidget& widget, const char* name, int left, int top, int width, int height) {
+    widget.setObjectName(QString::fromLatin1(name));
+    widget.setGeometry(left, top, width, height);
+}
+
+bool isThisMachine(const QString& host) {
+    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+}
+
+int textRoom(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+    const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    return contents.width() - 2 * kLineEditTextMargin;
+}
+
+int textRoom(const QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    option.text = box.text();
+    return box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).width();
+}
+
+int textRoom(const QPushButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button).width();
+}
+
+template <typename Control>
+bool captionFits(const Control& control, const QString& caption) {
+    return QFontMetrics(control.font()).horizontalAdvance(caption) + kCaptionSlack <= textRoom(control);
+}
+
+}  // namespace
+
+bool AppMessageFilter::eventFilter(QObject* watched, QEvent* event) {
+    bool handled = false;
+    form_.AppMessage(watched, event, handled);
+    return handled;
+}
+
+TForm1::TForm1(Prompts& prompts, QWidget* parent)
+    : QWidget(parent),
+      edtDragFilesHere(new QLineEdit(QStringLiteral("Drag ADF files here..."), this)),
+      doc(new QPlainTextEdit(this)),
+      Button1(new QPushButton(QStringLiteral("Save List"), this)),
+      SaveDialog1(new QFileDialog(this)),
+      Button2(new QPushButton(QStringLiteral("Clear List"), this)),
+      Panel1(new QFrame(this)),
+      Label1(new QLabel(QStringLiteral("Include:"), Panel1)),
+      cbDiskLabel(new QCheckBox(QStringLiteral("Disk Label"), Panel1)),
+      cbDirList(new QCheckBox(QStringLiteral("Directory List"), Panel1)),
+      cbNDOS(new QCheckBox(QStringLiteral("Only list NDOS disks"), Panel1)),
+      prompts_(prompts),
+      appMessageFilter_(*this) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quarrow"));
+    placeComponents();
+
+    // The system's sans at 8 points stands in for the 8-point sans the layout was made for.
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+    fitCaptions();
+
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kBackground);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    edtDragFilesHere->setCursorPosition(0);
+    doc->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    doc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control, as the tab order says; it does not type a tab.
+    doc->setTabChangesFocus(true);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    cbDiskLabel->setChecked(true);
+    cbDirList->setChecked(true);
+    cbNDOS->setChecked(false);
+
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setNameFilter(QStringLiteral("Text Files (*.txt)"));
+    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog1->selectFile(QStringLiteral("results.txt"));
+
+    setTabOrder(edtDragFilesHere, doc);
+    setTabOrder(doc, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, cbDiskLabel);
+    setTabOrder(cbDiskLabel, cbDirList);
+    setTabOrder(cbDirList, cbNDOS);
+    edtDragFilesHere->setFocus();
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    // A check box's handler runs whenever its state changes, by the user or by code.
+    connect(cbNDOS, &QCheckBox::toggled, this, &TForm1::cbNDOSClick);
+    connect(cbDiskLabel, &QCheckBox::toggled, this, &TForm1::cbDiskLabelClick);
+    connect(cbDirList, &QCheckBox::toggled, this, &TForm1::cbDirListClick);
+    connect(doc, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::keepTypedTextUnmarked);
+
+    FormCreate();
+    // The size is set above; Qt delivers the resize event only when the window is shown,
+    // and processFile may be called before that.
+    FormResize();
+}
+
+TForm1::~TForm1() { QCoreApplication::instance()->removeEventFilter(&appMessageFilter_); }
+
+void TForm1::placeComponents() {
+    setFixedSize(kClientWidth, kClientHeight);
+    move(kLeft, kTop);
+    place(*edtDragFilesHere, "edtDragFilesHere", 8, 8, 121, 25);
+    place(*doc, "doc", 144, 0, 545, 297);
+    place(*Button1, "Button1", 32, 48, 75, 25);
+    place(*Button2, "Button2", 32, 80, 75, 25);
+    place(*Panel1, "Panel1", 0, 112, 137, 185);
+    place(*Label1, "Label1", 8, 8, 38, 13);
+    place(*cbDiskLabel, "cbDiskLabel", 8, 32, 97, 17);
+    place(*cbDirList, "cbDirList", 8, 56, 97, 17);
+    place(*cbNDOS, "cbNDOS", 8, 80, 121, 17);
+}
+
+// The layout is in fixed pixels, made for a narrow 8-point font. Where the system's sans is
+// wider, the captions of the fixed-size controls are condensed just enough to show whole.
+void TForm1::fitCaptions() {
+    const std::initializer_list<QWidget*> captioned = {edtDragFilesHere, Button1, Button2,
+                                                       Label1,           cbDiskLabel, cbDirList, cbNDOS};
+    QFont captionFont = font();
+    for (int stretch = 100; stretch >= kNarrowestStretch; stretch -= kStretchStep) {
+        captionFont.setStretch(stretch);
+        for (QWidget* control : captioned) {
+            control->setFont(captionFont);
+        }
+        if (captionsFit()) {
+            break;
+        }
+    }
+    // The label sizes itself to its caption.
+    Label1->resize(Label1->sizeHint().expandedTo(Label1->size()));
+}
+
+bool TForm1::captionsFit() const {
+    return captionFits(*edtDragFilesHere, edtDragFilesHere->text()) && captionFits(*Button1, Button1->text()) &&
+           captionFits(*Button2, Button2->text()) && captionFits(*cbDiskLabel, cbDiskLabel->text()) &&
+           captionFits(*cbDirList, cbDirList->text()) && captionFits(*cbNDOS, cbNDOS->text());
+}
+
+void TForm1::FormCreate() {
+    // The drop box is the one drop target for files; AppMessage sees every drag first.
+    edtDragFilesHere->setAcceptDrops(true);
+    QCoreApplication::instance()->installEventFilter(&appMessageFilter_);
+}
+
+void TForm1::FormResize() {
+    if (!diskReader) {
+        diskReader = std::make_unique<TADFlib>();
+    }
+}
+
+void TForm1::FormClose() { diskReader.reset(); }
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TForm1::customEvent(QEvent* event) {
+    if (event->type() == DropError::type()) {
+        static_cast<DropError*>(event)->raise();
+    }
+    QWidget::customEvent(event);
+}
+
+ReportOptions TForm1::reportOptions() const {
+    return ReportOptions{cbDiskLabel->isChecked(), cbDirList->isChecked(), cbNDOS->isChecked()};
+}
+
+void TForm1::processFile(const std::string& path) {
+    // A window shown again after FormClose has had no size notification yet.
+    if (!diskReader) {
+        diskReader = std::make_unique<TADFlib>();
+    }
+    const ReportLines lines = reportFile(*diskReader, path, reportOptions());
+    // The view follows new reports while it shows the end of the listing.
+    QScrollBar& scrollBar = *doc->verticalScrollBar();
+    const bool showingEnd = scrollBar.value() == scrollBar.maximum();
+    listing::appendLines(*doc->document(), lines, path);
+    if (showingEnd) {
+        scrollBar.setValue(scrollBar.maximum());
+    }
+}
+
+std::vector<std::string> TForm1::localFiles(const QMimeData& data) {
+    std::vector<std::string> files;
+    if (!data.hasUrls()) {
+        return files;
+    }
+    for (const QUrl& url : data.urls()) {
+        if (url.scheme() != QLatin1String("file") || !isThisMachine(url.host()) || url.path().isEmpty()) {
+            continue;
+        }
+        // The URL keeps percent-encoded bytes that are not UTF-8, so the name arrives byte for byte.
+        const QByteArray name = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        files.emplace_back(name.constData(), static_cast<std::size_t>(name.size()));
+    }
+    return files;
+}
+
+void TForm1::AppMessage(QObject* target, QEvent* msg, bool& handled) {
+    const QEvent::Type type = msg->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+        return;
+    }
+    auto& drag = static_cast<QDropEvent&>(*msg);
+    if (target != edtDragFilesHere) {
+        // Only the drop box takes files. A drag of plain text within the listing stays editing.
+        if (drag.mimeData()->hasUrls()) {
+            drag.ignore();
+            handled = true;
+        }
+        return;
+    }
+    handled = true;
+    // The files are only read, so the drag is always taken as a copy: the program the files
+    // come from keeps them, even when it proposed a move. (Across programs on X11 the
+    // proposed action is all a drop target is told of, so it cannot be chosen from a list.)
+    drag.setDropAction(Qt::CopyAction);
+    if (type == QEvent::DragMove) {
+        // Qt sends moves only to the widget that took the drag on entering; the files were checked then.
+        drag.setAccepted(drag.mimeData()->hasUrls());
+        return;
+    }
+    const std::vector<std::string> files = localFiles(*drag.mimeData());
+    if (files.empty()) {
+        drag.ignore();
+        return;
+    }
+    drag.accept();
+    if (type == QEvent::Drop) {
+        dropFiles(files);
+    }
+}
+
+void TForm1::dropFiles(const std::vector<std::string>& files) {
+    try {
+        for (const std::string& path : files) {
+            processFile(path);
+        }
+    } catch (...) {
+        // The first failing file ends the drop; the reports before it stay.
+        QCoreApplication::postEvent(this, new DropError(std::current_exception()));
+    }
+}
+
+void TForm1::Button1Click() {
+    if (prompts_.exec(*SaveDialog1) != QDialog::Accepted) {
+        return;
+    }
+    const QStringList chosen = SaveDialog1->selectedFiles();
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const QString path = QFileInfo(chosen.front()).absoluteFilePath();
+    saveListing(path);
+    QMessageBox saved(QMessageBox::NoIcon, applicationTitle(), QStringLiteral("File saved as ") + path,
+                      QMessageBox::Ok, this);
+    prompts_.exec(saved);
+}
+
+// Writes through a temporary file that replaces the old one only once it is complete, so a
+// failed save leaves an existing file as it was.
+void TForm1::saveListing(const QString& path) const {
+    const listing::SavedListing saved = listing::savedListing(*doc->document());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(saved.bytes) != saved.bytes.size() || !file.commit()) {
+        throw std::runtime_error(QStringLiteral("Cannot create file %1").arg(path).toStdString());
+    }
+}
+
+void TForm1::Button2Click() { doc->clear(); }
+
+void TForm1::cbNDOSClick() {
+    if (cbNDOS->isChecked()) {
+        cbDiskLabel->setChecked(false);
+        cbDirList->setChecked(false);
+    }
+}
+
+void TForm1::cbDiskLabelClick() {
+    if (cbDiskLabel->isChecked()) {
+        cbNDOS->setChecked(false);
+    }
+}
+
+void TForm1::cbDirListClick() {
+    if (cbDirList->isChecked()) {
+        cbNDOS->setChecked(false);
+    }
+}
+
+// Text typed next to marked listing text must not take on the mark (see ListingText.h).
+void TForm1::keepTypedTextUnmarked() {
+    if (!doc->textCursor().hasSelection() && listing::isMarked(doc->currentCharFormat())) {
+        doc->setCurrentCharFormat(QTextCharFormat());
+    }
+}
+
+}  // namespace quarrow

@@ -1,0 +1,44 @@
+#include "TApplication.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <exception>
+
+#include "Prompts.h"
+
+namespace quarrow {
+
+QString titleOfProgram(const QString& programFile) { return QFileInfo(programFile).fileName().section(u'.', 0, 0); }
+
+QString applicationTitle() {
+    const QString title = titleOfProgram(QCoreApplication::applicationFilePath());
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+QString withFullStop(const QString& message) {
+    if (!message.isEmpty() && message.back() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), prompts_(&Prompts::standard()) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showException(QString::fromUtf8(error.what()));
+    } catch (...) {
+        showException(QStringLiteral("Unexpected error"));
+    }
+    return true;
+}
+
+void TApplication::showException(const QString& message) {
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), withFullStop(message), QMessageBox::Ok,
+                    activeWindow());
+    prompts_->exec(box);
+}
+
+}  // namespace quarrow

@@ -1,0 +1,41 @@
+#pragma once
+// The application object: the one place where an error raised by any handler ends up.
+
+#include <QApplication>
+#include <QString>
+
+namespace quarrow {
+
+class Prompts;
+
+// The title of the program's message boxes: the program file's name up to its first full stop.
+QString applicationTitle();
+// The same for a given program file ("/usr/bin/quarrow.bin" -> "quarrow").
+QString titleOfProgram(const QString& programFile);
+
+// The message as the error box shows it: a full stop is added unless the message is empty
+// or its last character is a full stop or sorts below one ("File not found" -> "File not found.").
+QString withFullStop(const QString& message);
+
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+
+    // Dispatches every event. An exception that a handler lets out is caught here and shown
+    // by showException; the program then carries on. No exception crosses Qt's event loop.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The top-level error handler: an error box with the application's title, the error
+    // icon, one OK button and the message under the full-stop rule.
+    void showException(const QString& message);
+
+    // Where the error box is run; Prompts::standard() unless a test installs its own.
+    void setPrompts(Prompts& prompts) { prompts_ = &prompts; }
+
+private:
+    Prompts* prompts_;
+};
+
+}  // namespace quarrow

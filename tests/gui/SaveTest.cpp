@@ -1,0 +1,306 @@
+// Save List and Clear List: the save dialog, the saved bytes, failures that keep what was
+// there, and text the user typed.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QtTest/QtTest>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "DragDrop.h"
+#include "GuiTestSupport.h"
+
+using quarrow::TForm1;
+using namespace quarrow::testing;
+
+namespace {
+
+// A disk whose label and names hold control bytes, Latin-1 letters and look-alikes of escapes.
+ImageBuilder oddDisk() {
+    ImageBuilder disk("x");
+    disk.setLabel(std::string_view("Odd\0Label\xE9\x85", 11));
+    const std::int32_t root = quarrow::layout::kRootBlock;
+    for (const char* name : {"ctl\x01name", "c1\x85" "byte", "nb\xA0sp", "soft\xADhyphen", "line\nfeed", "\\x41", "caf\xE9"}) {
+        disk.addFile(root, name, 1);
+    }
+    const std::int32_t dir = disk.addDirectory(root, "dir\x7F");
+    disk.addFile(dir, "inside", 1);
+    return disk;
+}
+
+QString fileMessage(const QString& path) { return QStringLiteral("File saved as ") + path; }
+
+}  // namespace
+
+class SaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void saveDialogIsSetUpAsDesigned();
+    void savedListingIsWhatQuarrowListPrints_data();
+    void savedListingIsWhatQuarrowListPrints();
+    void nameWithoutSuffixGetsTxt();
+    void existingFileIsReplacedWithoutAsking();
+    void clearThenSaveWritesAnEmptyFile();
+    void cancelWritesNothingAndSaysNothing();
+    void failedSaveKeepsWhatWasThere_data();
+    void failedSaveKeepsWhatWasThere();
+    void typedTextIsSavedWithTheListing();
+    void typedCharactersOutsideLatin1AreSavedAsUtf8();
+    void textTypedNextToShownBytesIsSavedAsTyped();
+
+private:
+    QPlainTextEdit& doc() { return *form_->findChild<QPlainTextEdit*>(QStringLiteral("doc")); }
+    void click(const char* name) {
+        QTest::mouseClick(form_->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    // Clicks Save List and answers the dialog with path.
+    void saveAs(const QString& path) {
+        prompts_->saveAnswer = path;
+        click("Button1");
+    }
+    QString output(const char* name) const { return QString::fromStdString((files_->path() / name).string()); }
+    // Types text at the end of the listing, one key event per character as a keyboard
+    // layout delivers them (QTest::keyClicks knows ASCII keys only).
+    void typeAtEnd(const QString& text) {
+        doc().moveCursor(QTextCursor::End);
+        for (const QChar ch : text) {
+            QTest::sendKeyEvent(QTest::Click, &doc(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+
+    std::unique_ptr<TempDir> files_;
+    std::map<std::string, std::string> images_;
+    std::unique_ptr<ApplicationPrompts> applicationPrompts_;
+    std::unique_ptr<RecordingPrompts> prompts_;
+    std::unique_ptr<TForm1> form_;
+};
+
+void SaveTest::initTestCase() {
+    files_ = std::make_unique<TempDir>();
+    images_["work"] = files_->write("work.adf", workDisk());
+    images_["text"] = files_->writeBytes("notes.txt", "not a disk image");
+    images_["odd"] = files_->write("odd.adf", oddDisk());
+    images_["utf8 path"] = files_->write("caf\xC3\xA9 \"d'isk\".adf", workDisk());
+    images_["raw path"] = files_->write("raw\xE9\n.adf", oddDisk());
+    images_["latin label"] = files_->write("cafe.adf", ImageBuilder("Caf\xE9"));
+    images_["control label"] = files_->write("control.adf", ImageBuilder("Lab\x01"));
+}
+
+void SaveTest::init() {
+    applicationPrompts_ = std::make_unique<ApplicationPrompts>();
+    prompts_ = std::make_unique<RecordingPrompts>();
+    form_ = std::make_unique<TForm1>(*prompts_);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+void SaveTest::cleanup() {
+    form_.reset();
+    prompts_.reset();
+    applicationPrompts_.reset();
+}
+
+void SaveTest::saveDialogIsSetUpAsDesigned() {
+    click("Button1");
+    QCOMPARE(prompts_->shown.size(), std::size_t{1});
+    const ShownPrompt& dialog = prompts_->shown.front();
+    QVERIFY(dialog.isFileDialog);
+    QCOMPARE(dialog.objectName, QStringLiteral("SaveDialog1"));
+    QVERIFY(dialog.acceptsSave);
+    QVERIFY(!dialog.confirmsOverwrite);
+    QCOMPARE(dialog.nameFilters, QStringList{QStringLiteral("Text Files (*.txt)")});
+    QCOMPARE(dialog.defaultSuffix, QStringLiteral("txt"));
+    QCOMPARE(dialog.initialSelection.size(), 1);
+    QCOMPARE(QFileInfo(dialog.initialSelection.front()).fileName(), QStringLiteral("results.txt"));
+}
+
+void SaveTest::savedListingIsWhatQuarrowListPrints_data() {
+    QTest::addColumn<QStringList>("images");
+    QTest::addColumn<QString>("options");  // Disk Label, Directory List, Only list NDOS disks
+
+    QTest::newRow("disk and text file") << QStringList{"work", "text", "work"} << "110";
+    QTest::newRow("label only") << QStringList{"work", "text"} << "100";
+    QTest::newRow("list only") << QStringList{"work", "text"} << "010";
+    QTest::newRow("path only") << QStringList{"work"} << "000";
+    QTest::newRow("only NDOS disks") << QStringList{"work", "text"} << "001";
+    QTest::newRow("control bytes and Latin-1 in names") << QStringList{"odd", "latin label"} << "110";
+    QTest::newRow("UTF-8 and raw bytes in paths") << QStringList{"utf8 path", "raw path"} << "110";
+}
+
+void SaveTest::savedListingIsWhatQuarrowListPrints() {
+    QFETCH(QStringList, images);
+    QFETCH(QString, options);
+
+    const char* const boxes[] = {"cbNDOS", "cbDiskLabel", "cbDirList"};
+    const bool wanted[] = {options[2] == u'1', options[0] == u'1', options[1] == u'1'};
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto* box = form_->findChild<QAbstractButton*>(QString::fromLatin1(boxes[i]));
+        if (box->isChecked() != wanted[i]) {
+            QTest::mouseClick(box, Qt::LeftButton);
+        }
+    }
+    std::vector<std::string> arguments{"--crlf"};
+    arguments.push_back(options[0] == u'1' ? "--crlf" : "--no-label");
+    arguments.push_back(options[1] == u'1' ? "--crlf" : "--no-list");
+    arguments.push_back(options[2] == u'1' ? "--ndos-only" : "--crlf");
+    std::vector<std::string> paths;
+    for (const QString& image : images) {
+        paths.push_back(images_.at(image.toStdString()));
+    }
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    QVERIFY(dragAndDrop(*form_->findChild<QWidget*>(QStringLiteral("edtDragFilesHere")), *fileDrag(paths)).dropAccepted);
+
+    const QString target = output("listing.txt");
+    saveAs(target);
+    QCOMPARE(readFile(target), runQuarrowList(arguments));
+    const auto boxesShown = prompts_->messageBoxes();
+    QCOMPARE(boxesShown.size(), std::size_t{1});
+    QCOMPARE(boxesShown.front().text, fileMessage(target));
+    QCOMPARE(boxesShown.front().title, QStringLiteral("SaveTest"));
+    QCOMPARE(boxesShown.front().icon, QMessageBox::NoIcon);
+    QCOMPARE(boxesShown.front().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(applicationPrompts_->prompts().shown.empty());
+}
+
+void SaveTest::nameWithoutSuffixGetsTxt() {
+    form_->processFile(images_.at("text"));
+    saveAs(output("plain"));
+    QVERIFY(QFileInfo::exists(output("plain.txt")));
+    QCOMPARE(prompts_->messageBoxes().back().text, fileMessage(output("plain.txt")));
+}
+
+void SaveTest::existingFileIsReplacedWithoutAsking() {
+    const QString target = output("replaced.txt");
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5000, 'x'));
+    old.close();
+    form_->processFile(images_.at("text"));
+    saveAs(target);
+    QCOMPARE(readFile(target), runQuarrowList({"--crlf", images_.at("text")}));
+    QCOMPARE(prompts_->shown.size(), std::size_t{2});  // the dialog, then "File saved as"
+}
+
+void SaveTest::clearThenSaveWritesAnEmptyFile() {
+    form_->processFile(images_.at("work"));
+    click("Button2");
+    const QString target = output("empty.txt");
+    saveAs(target);
+    QVERIFY(QFileInfo::exists(target));
+    QCOMPARE(QFileInfo(target).size(), 0);
+    QCOMPARE(prompts_->messageBoxes().back().text, fileMessage(target));
+}
+
+void SaveTest::cancelWritesNothingAndSaysNothing() {
+    form_->processFile(images_.at("work"));
+    const QStringList before = QDir(output("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    prompts_->saveAnswer.reset();
+    click("Button1");
+    QCOMPARE(prompts_->shown.size(), std::size_t{1});  // the dialog alone
+    QVERIFY(applicationPrompts_->prompts().shown.empty());
+    QCOMPARE(QDir(output("")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void SaveTest::failedSaveKeepsWhatWasThere_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("existingFile");
+    QTest::addColumn<bool>("existingFolder");
+    QTest::newRow("folder does not exist") << "missing-folder/results.txt" << false << false;
+    QTest::newRow("path is a folder") << "folder.txt" << false << true;
+    // The replacement is written beside the file under a longer name, which cannot exist here.
+    QTest::newRow("replacement cannot be made") << QString(246, u'n') + QStringLiteral(".txt") << true << false;
+}
+
+void SaveTest::failedSaveKeepsWhatWasThere() {
+    QFETCH(QString, target);
+    QFETCH(bool, existingFile);
+    QFETCH(bool, existingFolder);
+
+    const QString path = output("") + target;
+    const QByteArray oldListing("old listing\r\n");
+    if (existingFile) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(oldListing);
+    }
+    if (existingFolder) {
+        QVERIFY(QDir().mkpath(path));
+        QFile kept(path + QStringLiteral("/kept.txt"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(oldListing);
+    }
+    form_->processFile(images_.at("work"));
+    saveAs(path);
+
+    const auto errors = applicationPrompts_->prompts().messageBoxes();
+    QCOMPARE(errors.size(), std::size_t{1});
+    QCOMPARE(errors.front().text, QStringLiteral("Cannot create file %1.").arg(path));
+    QCOMPARE(errors.front().icon, QMessageBox::Critical);
+    QCOMPARE(errors.front().title, QStringLiteral("SaveTest"));
+    QVERIFY(prompts_->messageBoxes().empty());  // no "File saved as"
+    if (existingFile) {
+        QCOMPARE(readFile(path), oldListing);
+    } else if (existingFolder) {
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(readFile(path + QStringLiteral("/kept.txt")), oldListing);
+    } else {
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    // Nothing is left behind beside the target.
+    const QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : left) {
+        QVERIFY2(!name.startsWith(QFileInfo(path).fileName() + u'.'), qPrintable(name));
+    }
+    // The window carries on: the next save works.
+    saveAs(output("after-failure.txt"));
+    QCOMPARE(readFile(output("after-failure.txt")), runQuarrowList({"--crlf", images_.at("work")}));
+}
+
+void SaveTest::typedTextIsSavedWithTheListing() {
+    typeAtEnd(QStringLiteral("note before"));
+    form_->processFile(images_.at("work"));
+    typeAtEnd(QStringLiteral("note after"));
+    const QString target = output("typed.txt");
+    saveAs(target);
+    QCOMPARE(readFile(target), "note before\r\n" + runQuarrowList({"--crlf", images_.at("work")}) + "note after");
+}
+
+void SaveTest::typedCharactersOutsideLatin1AreSavedAsUtf8() {
+    form_->processFile(images_.at("latin label"));
+    const QString typed = QStringLiteral(u"\u03A9 and \u20AC, not Latin-1");
+    typeAtEnd(typed);
+    const QString target = output("utf8.txt");
+    saveAs(target);
+    // Nothing is lost: the label's Latin-1 letter and the typed characters, all in UTF-8.
+    const QByteArray listing = runQuarrowList({"--crlf", images_.at("latin label")});
+    QCOMPARE(readFile(target), (QString::fromLatin1(listing) + typed).toUtf8());
+}
+
+void SaveTest::textTypedNextToShownBytesIsSavedAsTyped() {
+    form_->processFile(images_.at("control label"));
+    // The label line ends in a shown byte: "        Disk Label: Lab\x01".
+    const QTextBlock labelLine = doc().document()->findBlockByNumber(3);
+    QVERIFY(labelLine.text().endsWith(QLatin1String("Lab\\x01")));
+    QTextCursor cursor(labelLine);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    doc().setTextCursor(cursor);
+    QTest::keyClicks(&doc(), QStringLiteral("X\\x41"));
+    const QString target = output("typed-next.txt");
+    saveAs(target);
+    QByteArray expected = runQuarrowList({"--crlf", images_.at("control label")});
+    expected.replace("Lab\x01", "Lab\x01X\\x41");
+    QCOMPARE(readFile(target), expected);
+}
+
+QUARROW_GUI_TEST_MAIN(SaveTest)
+#include "SaveTest.moc"
