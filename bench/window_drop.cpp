@@ -85,7 +85,9 @@ int main(int argc, char* argv[]) {
         slowestScrollMs = std::max(slowestScrollMs, millisecondsSince(start));
     }
 
-    std::fprintf(stderr, "%zu files dropped in %.0f ms, %d lines in the listing, slowest scroll and repaint %.1f ms\n",
-                 paths.size(), dropMs, doc->document()->blockCount(), slowestScrollMs);
+    // Counted from the text, since a block of the document may hold several lines.
+    const qsizetype lines = doc->toPlainText().count(QLatin1Char('\n'));
+    std::fprintf(stderr, "%zu files dropped in %.0f ms, %lld lines in the listing, slowest scroll and repaint %.1f ms\n",
+                 paths.size(), dropMs, static_cast<long long>(lines), slowestScrollMs);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "DragDrop.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -48,6 +50,14 @@ constexpr int kLineEditTextMargin = 2;
 // Pixels a glyph may reach past its advance.
 constexpr int kCaptionSlack = 1;
 
+// Posted by processFile: the listing's scroll bar and view catch up with the new reports.
+struct ListingCatchUp {
+    static QEvent::Type type() {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+};
+
 // An error met while a drop was being handled, raised again from an event of its own once
 // the drop has been finished: Qt's drag bookkeeping then completes, the dragging program is
 // released, and only then does the error box open.
@@ -68,6 +78,20 @@ private:
 void place(QWidget& widget, const char* name, int left, int top, int width, int height) {
     widget.setObjectName(QString::fromLatin1(name));
     widget.setGeometry(left, top, width, height);
+}
+
+// Files are only read: a drag is taken as a copy (or a link), never as a move, which would
+// tell the program the files come from that it may delete them. A drag offered as a move
+// alone is refused; on X11 a drop target hears only the action the source proposes, and
+// sources propose a copy unless the user holds Shift.
+Qt::DropAction readOnlyAction(Qt::DropActions possible) {
+    if (possible.testFlag(Qt::CopyAction)) {
+        return Qt::CopyAction;
+    }
+    if (possible.testFlag(Qt::LinkAction)) {
+        return Qt::LinkAction;
+    }
+    return Qt::IgnoreAction;
 }
 
 bool isThisMachine(const QString& host) {
@@ -115,7 +139,7 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
       edtDragFilesHere(new QLineEdit(QStringLiteral("Drag ADF files here..."), this)),
       doc(new QPlainTextEdit(this)),
       Button1(new QPushButton(QStringLiteral("Save List"), this)),
-      SaveDialog1(new QFileDialog(this)),
+      SaveDialog1(nullptr),
       Button2(new QPushButton(QStringLiteral("Clear List"), this)),
       Panel1(new QFrame(this)),
       Label1(new QLabel(QStringLiteral("Include:"), Panel1)),
@@ -150,13 +174,6 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
     cbDirList->setChecked(true);
     cbNDOS->setChecked(false);
 
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setNameFilter(QStringLiteral("Text Files (*.txt)"));
-    SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->selectFile(QStringLiteral("results.txt"));
-
     setTabOrder(edtDragFilesHere, doc);
     setTabOrder(doc, Button1);
     setTabOrder(Button1, Button2);
@@ -179,7 +196,11 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
     FormResize();
 }
 
-TForm1::~TForm1() { QCoreApplication::instance()->removeEventFilter(&appMessageFilter_); }
+TForm1::~TForm1() {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->removeEventFilter(&appMessageFilter_);
+    }
+}
 
 void TForm1::placeComponents() {
     setFixedSize(kClientWidth, kClientHeight);
@@ -245,6 +266,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::customEvent(QEvent* event) {
+    if (event->type() == ListingCatchUp::type()) {
+        catchUpListing();
+    }
     if (event->type() == DropError::type()) {
         static_cast<DropError*>(event)->raise();
     }
@@ -262,10 +286,30 @@ void TForm1::processFile(const std::string& path) {
     }
     const ReportLines lines = reportFile(*diskReader, path, reportOptions());
     // The view follows new reports while it shows the end of the listing.
-    QScrollBar& scrollBar = *doc->verticalScrollBar();
-    const bool showingEnd = scrollBar.value() == scrollBar.maximum();
-    listing::appendLines(*doc->document(), lines, path);
-    if (showingEnd) {
+    const QScrollBar& scrollBar = *doc->verticalScrollBar();
+    followEnd_ = followEnd_ || scrollBar.value() == scrollBar.maximum();
+    {
+        // The view catches up once the reports of a drop are in (ListingCatchUp): laying out
+        // the end of the listing and scrolling after every file cost more than the reports.
+        const QSignalBlocker quietLayout(doc->document()->documentLayout());
+        listing::appendLines(*doc->document(), lines, path);
+    }
+    if (!catchUpPosted_) {
+        catchUpPosted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(ListingCatchUp::type()));
+    }
+}
+
+// The size change that the layout was kept from announcing during the drop sets the scroll
+// bar's range; then the view repaints and, if it was following, shows the end.
+void TForm1::catchUpListing() {
+    catchUpPosted_ = false;
+    QAbstractTextDocumentLayout& layout = *doc->document()->documentLayout();
+    emit layout.documentSizeChanged(layout.documentSize());
+    doc->viewport()->update();
+    if (followEnd_) {
+        followEnd_ = false;
+        QScrollBar& scrollBar = *doc->verticalScrollBar();
         scrollBar.setValue(scrollBar.maximum());
     }
 }
@@ -291,6 +335,11 @@ void TForm1::AppMessage(QObject* target, QEvent* msg, bool& handled) {
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
         return;
     }
+    // The platform delivers a drag to the window first, which passes it on to the widget
+    // under the pointer; only the widgets' events are decided here.
+    if (!target->isWidgetType()) {
+        return;
+    }
     auto& drag = static_cast<QDropEvent&>(*msg);
     if (target != edtDragFilesHere) {
         // Only the drop box takes files. A drag of plain text within the listing stays editing.
@@ -301,20 +350,19 @@ void TForm1::AppMessage(QObject* target, QEvent* msg, bool& handled) {
         return;
     }
     handled = true;
-    // The files are only read, so the drag is always taken as a copy: the program the files
-    // come from keeps them, even when it proposed a move. (Across programs on X11 the
-    // proposed action is all a drop target is told of, so it cannot be chosen from a list.)
-    drag.setDropAction(Qt::CopyAction);
+    const Qt::DropAction action = readOnlyAction(drag.possibleActions());
     if (type == QEvent::DragMove) {
         // Qt sends moves only to the widget that took the drag on entering; the files were checked then.
-        drag.setAccepted(drag.mimeData()->hasUrls());
+        drag.setDropAction(action);
+        drag.setAccepted(action != Qt::IgnoreAction && drag.mimeData()->hasUrls());
         return;
     }
     const std::vector<std::string> files = localFiles(*drag.mimeData());
-    if (files.empty()) {
+    if (action == Qt::IgnoreAction || files.empty()) {
         drag.ignore();
         return;
     }
+    drag.setDropAction(action);
     drag.accept();
     if (type == QEvent::Drop) {
         dropFiles(files);
@@ -332,11 +380,27 @@ void TForm1::dropFiles(const std::vector<std::string>& files) {
     }
 }
 
+// Made on first use, as it watches the file system while it exists; kept afterwards, so it
+// opens where the last listing was saved.
+QFileDialog& TForm1::saveDialog() {
+    if (SaveDialog1 == nullptr) {
+        SaveDialog1 = new QFileDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setNameFilter(QStringLiteral("Text Files (*.txt)"));
+        SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
+        SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+        SaveDialog1->selectFile(QStringLiteral("results.txt"));
+    }
+    return *SaveDialog1;
+}
+
 void TForm1::Button1Click() {
-    if (prompts_.exec(*SaveDialog1) != QDialog::Accepted) {
+    QFileDialog& dialog = saveDialog();
+    if (prompts_.exec(dialog) != QDialog::Accepted) {
         return;
     }
-    const QStringList chosen = SaveDialog1->selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) {
         return;
     }

@@ -87,13 +87,15 @@ private:
     void fitCaptions();
     bool captionsFit() const;
     void dropFiles(const std::vector<std::string>& files);
+    QFileDialog& saveDialog();
     void saveListing(const QString& path) const;
     ReportOptions reportOptions() const;
+    void catchUpListing();
 
     QLineEdit* edtDragFilesHere;
     QPlainTextEdit* doc;
     QPushButton* Button1;
-    QFileDialog* SaveDialog1;
+    QFileDialog* SaveDialog1;  // see saveDialog()
     QPushButton* Button2;
     QFrame* Panel1;
     QLabel* Label1;
@@ -102,6 +104,8 @@ private:
     QCheckBox* cbNDOS;
     std::unique_ptr<TADFlib> diskReader;
 
+    bool followEnd_ = false;      // the view showed the end when a report came in
+    bool catchUpPosted_ = false;  // a ListingCatchUp event is on its way
     Prompts& prompts_;
     AppMessageFilter appMessageFilter_;
 };

@@ -33,6 +33,18 @@ std::string_view kindText(std::int32_t block, std::int32_t secondaryType) {
     }
 }
 
+// Asks for the cache lines of a header's size, name, chain, parent and type fields before
+// the walk reaches it: the kernel's copy of the image has mostly left the nearer caches by
+// then, and the misses on the headers that one hash table names can overlap.
+void prefetchHeader(std::span<const std::uint8_t, kImageSize> image, std::int32_t block) {
+    if (isBlockInImage(block)) {
+        const std::uint8_t* header = image.data() + static_cast<std::size_t>(block) * kBlockSize;
+        __builtin_prefetch(header + kFileSizeOffset);
+        __builtin_prefetch(header + kNameOffset);
+        __builtin_prefetch(header + kSecondaryTypeOffset);
+    }
+}
+
 bool isLink(std::int32_t secondaryType) {
     return secondaryType == kTypeSoftLink || secondaryType == kTypeHardLinkDirectory ||
            secondaryType == kTypeHardLinkFile;
@@ -208,6 +220,7 @@ void TADFlib::scanBlock(std::int32_t start) {
             for (std::size_t slot = kHashTableSize; slot-- > 0;) {
                 const auto entry = header.signedLongAt(kHashTableOffset + 4 * slot);
                 if (entry != 0) {
+                    prefetchHeader(image_, entry);
                     pending_.push_back({entry, false});
                 }
             }
@@ -232,30 +245,66 @@ void TADFlib::addFileEntry(std::int32_t number) {
     entry.block = number;
 }
 
-// Sorts an index of the entries rather than the entries themselves. Each key (path, then
-// name) is widened to UTF-16 once; the comparisons then take ICU's fast path for Latin text,
-// which costs less than building a sort key per entry. A merge sort needs about a third
-// fewer comparisons than introsort here. All buffers are reused.
+// Sorts an index of the entries rather than the entries themselves, in two passes. The
+// first orders them by the primary places of the first 16 characters that count, with
+// plain integer comparisons, and by the collation only where those tie. The second is an
+// insertion pass under the collation, which makes the order exact: it moves only what an
+// expansion or contraction put out of place, and normally costs one comparison per entry.
+// A collation that moves many entries gets a full sort under the collation instead. Keys
+// are widened to UTF-16 once, for ICU's fast path for Latin text. All buffers are reused.
 void TADFlib::sortFileList() {
     sortText_.clear();
     order_.clear();
-    const auto widen = [this](std::string_view latin1) {
-        const std::size_t start = sortText_.size();
-        sortText_.resize(start + latin1.size());
-        for (std::size_t i = 0; i < latin1.size(); ++i) {
-            sortText_[start + i] = static_cast<char16_t>(static_cast<unsigned char>(latin1[i]));
-        }
-    };
+    const std::array<std::uint8_t, 256>& places = collator_.primaryPlaces();
     for (std::size_t i = 0; i < fileList_.size(); ++i) {
-        const auto start = static_cast<std::uint32_t>(sortText_.size());
-        widen(fileList_[i].path);
-        widen(fileList_[i].name);
-        order_.push_back({static_cast<std::uint32_t>(i), start, static_cast<std::uint32_t>(sortText_.size()) - start});
+        SortItem item{};
+        item.entry = static_cast<std::uint32_t>(i);
+        item.textStart = static_cast<std::uint32_t>(sortText_.size());
+        int counted = 0;
+        for (const std::string* part : {&fileList_[i].path, &fileList_[i].name}) {
+            for (const char c : *part) {
+                const auto byte = static_cast<unsigned char>(c);
+                sortText_.push_back(static_cast<char16_t>(byte));
+                if (places[byte] != 0 && counted < 16) {
+                    std::uint64_t& word = counted < 8 ? item.placesHigh : item.placesLow;
+                    word |= std::uint64_t{places[byte]} << (56 - 8 * (counted % 8));
+                    ++counted;
+                }
+            }
+        }
+        item.textLength = static_cast<std::uint32_t>(sortText_.size()) - item.textStart;
+        order_.push_back(item);
     }
+
     const std::u16string_view text(sortText_);
-    std::stable_sort(order_.begin(), order_.end(), [this, text](const SortItem& a, const SortItem& b) {
-        return collator_.compare(text.substr(a.textStart, a.textLength), text.substr(b.textStart, b.textLength)) < 0;
+    const auto collate = [this, text](const SortItem& a, const SortItem& b) {
+        return collator_.compare(text.substr(a.textStart, a.textLength), text.substr(b.textStart, b.textLength));
+    };
+    std::sort(order_.begin(), order_.end(), [&collate](const SortItem& a, const SortItem& b) {
+        if (a.placesHigh != b.placesHigh) {
+            return a.placesHigh < b.placesHigh;
+        }
+        if (a.placesLow != b.placesLow) {
+            return a.placesLow < b.placesLow;
+        }
+        return collate(a, b) < 0;
     });
+
+    std::size_t movesLeft = 4 * order_.size();
+    for (std::size_t i = 1; i < order_.size(); ++i) {
+        const SortItem item = order_[i];
+        std::size_t at = i;
+        for (; at > 0 && collate(item, order_[at - 1]) < 0; --at) {
+            order_[at] = order_[at - 1];
+            if (--movesLeft == 0) {
+                order_[at - 1] = item;
+                std::stable_sort(order_.begin(), order_.end(),
+                                 [&collate](const SortItem& a, const SortItem& b) { return collate(a, b) < 0; });
+                return;
+            }
+        }
+        order_[at] = item;
+    }
 }
 
 const TFileDetails& TADFlib::sortedEntry(std::int32_t index) const {

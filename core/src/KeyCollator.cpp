@@ -2,6 +2,7 @@
 
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
@@ -36,13 +37,45 @@ UCollator* openCollator(const std::string& icuLocale) {
     return collator;
 }
 
+// Sorts the 256 characters by primary weight; those equal to the empty string are ignorable.
+std::array<std::uint8_t, 256> primaryPlacesOf(UCollator* collator) {
+    const UCollationStrength strength = ucol_getStrength(collator);
+    ucol_setStrength(collator, UCOL_PRIMARY);
+    const auto comparePrimary = [collator](char16_t a, char16_t b) {
+        return ucol_strcoll(collator, &a, 1, &b, 1);
+    };
+    std::array<char16_t, 256> characters{};
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        characters[i] = static_cast<char16_t>(i);
+    }
+    std::stable_sort(characters.begin(), characters.end(),
+                     [&comparePrimary](char16_t a, char16_t b) { return comparePrimary(a, b) == UCOL_LESS; });
+    std::array<std::uint8_t, 256> places{};
+    std::uint8_t place = 0;
+    const char16_t* previous = nullptr;
+    for (const char16_t& character : characters) {
+        const char16_t empty = 0;
+        if (ucol_strcoll(collator, &character, 1, &empty, 0) == UCOL_EQUAL) {
+            continue;  // ignorable: place 0
+        }
+        if ((previous == nullptr || comparePrimary(*previous, character) != UCOL_EQUAL) && place < 255) {
+            ++place;
+        }
+        places[character] = place;
+        previous = &character;
+    }
+    ucol_setStrength(collator, strength);
+    return places;
+}
+
 }  // namespace
 
 void KeyCollator::Closer::operator()(UCollator* collator) const { ucol_close(collator); }
 
 KeyCollator::KeyCollator() : KeyCollator(localeFromEnvironment()) {}
 
-KeyCollator::KeyCollator(const std::string& icuLocale) : collator_(openCollator(icuLocale)) {}
+KeyCollator::KeyCollator(const std::string& icuLocale)
+    : collator_(openCollator(icuLocale)), primaryPlaces_(primaryPlacesOf(collator_.get())) {}
 
 KeyCollator::~KeyCollator() = default;
 KeyCollator::KeyCollator(KeyCollator&&) noexcept = default;

@@ -61,7 +61,7 @@ TEST_F(QuarrowListFaults, DamagedDisksAndSpecialFilesEndAndAreReportedExactly) {
     ImageBuilder diamond("Diamond");
     std::int32_t above = kRoot;
     for (int level = 0; level < 40; ++level) {
-        const auto directory = diamond.addLooseHeader(layout::kTypeDirectory, "l" + std::to_string(level), above);
+        const auto directory = diamond.addLooseHeader(layout::kTypeDirectory, std::string("l").append(std::to_string(level)), above);
         for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
             diamond.setHashSlot(above, slot, static_cast<std::uint32_t>(directory));
         }

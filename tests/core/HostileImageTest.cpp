@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -162,8 +165,9 @@ TEST_F(HostileImage, HashChainThroughSeventeenHundredBlocksIsListedWhole) {
     Keys expected;
     std::int32_t previous = kRoot;
     for (int i = 0; i < 1700; ++i) {
-        std::string name = std::to_string(i);
-        name = "f" + std::string(4 - name.size(), '0') + name;
+        std::array<char, 8> digits{};
+        std::snprintf(digits.data(), digits.size(), "f%04d", i);
+        const std::string name(digits.data());
         const auto file = image.addLooseHeader(layout::kTypeFile, name, kRoot);
         if (previous == kRoot) {
             image.setHashSlot(kRoot, 0, pointer(file));

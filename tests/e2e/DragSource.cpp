@@ -1,6 +1,7 @@
 // Drag source for the end-to-end test: a small window that, like a file manager, starts a
-// drag of the files named on its command line when the mouse is pressed on it. It exits
-// with 0 when the drop was taken as a copy, and 1 otherwise.
+// drag of the files named on its command line when the mouse is pressed on it. When the
+// drag ends it prints "taken as copy" or "not taken as copy", and it keeps running, as the
+// target may still be reading the drag's data: the test ends it.
 
 #include <QApplication>
 #include <QDrag>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <cstdio>
 
 namespace {
 
@@ -29,9 +31,10 @@ protected:
         files->setUrls(files_);
         auto* drag = new QDrag(this);
         drag->setMimeData(files);
-        // A file manager offers both; the window must take a copy.
-        const Qt::DropAction taken = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-        QCoreApplication::exit(taken == Qt::CopyAction ? 0 : 1);
+        // As a file manager does: a copy or a move may be chosen, and a copy is proposed.
+        const Qt::DropAction taken = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        std::puts(taken == Qt::CopyAction ? "taken as copy" : "not taken as copy");
+        std::fflush(stdout);
     }
 
 private:

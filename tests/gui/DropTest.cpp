@@ -106,9 +106,9 @@ void DropTest::dropBoxTakesOnlyLocalFiles_data() {
     QTest::newRow("plain text") << QByteArray() << QStringLiteral("/tmp/work.adf") << copyOrMove << false;
     QTest::newRow("file on another machine") << QByteArray("file://elsewhere.example/tmp/work.adf\r\n") << QString()
                                              << copyOrMove << false;
-    // Whatever is proposed, the answer is a copy, so the files stay where they are.
-    QTest::newRow("move proposed") << QByteArray("WORK\r\n") << QString() << int(Qt::MoveAction) << true;
-    QTest::newRow("link proposed") << QByteArray("WORK\r\n") << QString() << int(Qt::LinkAction) << true;
+    // A move would tell the program the file comes from that it may delete it.
+    QTest::newRow("move only") << QByteArray("WORK\r\n") << QString() << int(Qt::MoveAction) << false;
+    QTest::newRow("link only") << QByteArray("WORK\r\n") << QString() << int(Qt::LinkAction) << true;
     QTest::newRow("web address and a file") << QByteArray("https://example.org/a.adf\r\nWORK\r\n") << QString()
                                             << copyOrMove << true;
     QTest::newRow("comment line and a file") << QByteArray("# from a file manager\r\nWORK\r\n")
@@ -132,7 +132,7 @@ void DropTest::dropBoxTakesOnlyLocalFiles() {
     QCOMPARE(outcome.enterAccepted, taken);
     QCOMPARE(outcome.dropAccepted, taken);
     if (taken) {
-        QCOMPARE(outcome.dropAction, Qt::CopyAction);
+        QVERIFY(outcome.dropAction != Qt::MoveAction);
     }
     const QString expected = taken ? asListing(workDiskReport(QString::fromStdString(work_), true, true, false)) : QString();
     QCOMPARE(doc().toPlainText(), expected);

@@ -6,13 +6,11 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <QPlainTextEdit>
+#include <QWindow>
 #include <stdexcept>
 
-extern char** environ;
+#include "Process.h"
 
 namespace quarrow::testing {
 
@@ -83,15 +81,22 @@ std::unique_ptr<QMimeData> fileDrag(const std::vector<std::string>& paths, bool 
 }
 
 DragOutcome dragAndDrop(QWidget& target, const QMimeData& data, Qt::DropActions actions) {
+    // The platform hands a drag to the top-level window, which passes each event on to the
+    // widget under the pointer that takes drops; so does this.
+    QWindow* window = target.window()->windowHandle();
+    if (window == nullptr) {
+        throw std::logic_error("dragAndDrop: the window is not shown");
+    }
+    const QPoint at = target.mapTo(target.window(), QPoint(target.width() / 2, target.height() / 2));
     DragOutcome outcome;
-    const QPointF inside(target.width() / 2.0, target.height() / 2.0);
-    QDragEnterEvent enter(inside.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&target, &enter);
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
     outcome.enterAccepted = enter.isAccepted();
-    QDragMoveEvent move(inside.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&target, &move);
-    QDropEvent drop(inside, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&target, &drop);
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(enter.isAccepted());
+    QApplication::sendEvent(window, &move);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
     outcome.dropAccepted = drop.isAccepted();
     outcome.dropAction = drop.dropAction();
     QCoreApplication::sendPostedEvents();
@@ -99,39 +104,10 @@ DragOutcome dragAndDrop(QWidget& target, const QMimeData& data, Qt::DropActions 
 }
 
 QByteArray runQuarrowList(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{QUARROW_LIST_PATH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv.front().c_str(), &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (spawned != 0) {
-        ::close(pipeEnds[0]);
-        throw std::runtime_error("cannot start quarrow-list");
-    }
-    QByteArray output;
-    char buffer[65536];
-    for (ssize_t got = 0; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        output.append(buffer, static_cast<qsizetype>(got));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return output;
+    std::vector<std::string> command{QUARROW_LIST_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ProcessResult result = runProcess(command);
+    return QByteArray(result.out.data(), static_cast<qsizetype>(result.out.size()));
 }
 
 QByteArray readFile(const QString& path) {
@@ -141,12 +117,6 @@ QByteArray readFile(const QString& path) {
     }
     return file.readAll();
 }
-
-}  // namespace quarrow::testing
-
-#include <QPlainTextEdit>
-
-namespace quarrow::testing {
 
 ImageBuilder workDisk() {
     ImageBuilder disk("Work");

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "ImageBuilder.h"
 #include "Prompts.h"
 #include "TApplication.h"
+#include "TempDir.h"
 
+class QPlainTextEdit;
 class QWidget;
 
 namespace quarrow::testing {
@@ -73,8 +76,9 @@ struct DragOutcome {
     Qt::DropAction dropAction = Qt::IgnoreAction;
 };
 
-// Drags data onto target as Qt delivers a drag: DragEnter, DragMove, then Drop, each through
-// the application's dispatch. Events posted meanwhile are then delivered, as the event loop would.
+// Drags data onto the middle of target as the platform delivers a drag: DragEnter, DragMove,
+// then Drop, each sent to target's shown top-level window through the application's dispatch.
+// Events posted meanwhile are then delivered, as the event loop would.
 DragOutcome dragAndDrop(QWidget& target, const QMimeData& data,
                         Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction);
 
@@ -82,23 +86,6 @@ DragOutcome dragAndDrop(QWidget& target, const QMimeData& data,
 QByteArray runQuarrowList(const std::vector<std::string>& arguments);
 
 QByteArray readFile(const QString& path);
-
-}  // namespace quarrow::testing
-
-// main() for a window test class: the real application object, then the tests.
-#define QUARROW_GUI_TEST_MAIN(TestClass)                     \
-    int main(int argc, char** argv) {                        \
-        quarrow::TApplication application(argc, argv);       \
-        TestClass test;                                      \
-        return QTest::qExec(&test, argc, argv);              \
-    }
-
-#include "ImageBuilder.h"
-#include "TempDir.h"
-
-class QPlainTextEdit;
-
-namespace quarrow::testing {
 
 // A disk labelled "Work" holding the files notes (in the root), docs/readme and docs/Zeta.
 ImageBuilder workDisk();
@@ -111,3 +98,11 @@ QStringList workDiskReport(const QString& path, bool diskLabel, bool dirList, bo
 QStringList ndosReport(const QString& path);
 
 }  // namespace quarrow::testing
+
+// main() for a window test class: the real application object, then the tests.
+#define QUARROW_GUI_TEST_MAIN(TestClass)                     \
+    int main(int argc, char** argv) {                        \
+        quarrow::TApplication application(argc, argv);       \
+        TestClass test;                                      \
+        return QTest::qExec(&test, argc, argv);              \
+    }

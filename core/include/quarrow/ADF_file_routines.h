@@ -109,6 +109,8 @@ private:
         std::uint32_t entry;
         std::uint32_t textStart;
         std::uint32_t textLength;
+        std::uint64_t placesHigh;  // primary places of the key's first 8 counted characters
+        std::uint64_t placesLow;   // and of the next 8
     };
     std::vector<SortItem> order_;  // after the sort: the entries in key order
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Locale-aware, case-insensitive ordering of listing keys (Latin-1 bytes) through ICU.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,12 @@ public:
     // The same, for keys already widened to UTF-16 (one unit per Latin-1 byte): no copies.
     int compare(std::u16string_view a, std::u16string_view b) const;
 
+    // Each Latin-1 character's place among the others by primary weight alone (1 and up;
+    // characters that compare equal share a place), or 0 for one the collation ignores.
+    // Comparing keys place by place orders them as compare does, except where a character
+    // expands or contracts with its neighbours: a quick first order that compare then checks.
+    const std::array<std::uint8_t, 256>& primaryPlaces() const { return primaryPlaces_; }
+
     // The ICU locale name the environment asks for ("" meaning the root collation).
     static std::string localeFromEnvironment();
     // Maps a POSIX locale name ("de_DE.UTF-8@euro", "C") to an ICU one ("de_DE", "").
@@ -38,6 +45,7 @@ private:
         void operator()(UCollator* collator) const;
     };
     std::unique_ptr<UCollator, Closer> collator_;
+    std::array<std::uint8_t, 256> primaryPlaces_{};
 };
 
 }  // namespace quarrow
