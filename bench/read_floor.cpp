@@ -15,7 +15,8 @@
 namespace {
 
 constexpr std::size_t kImageSize = 901'120;
-std::array<std::uint8_t, kImageSize> buffer;
+// Aligned as the reader's image is, which the kernel's copy favours.
+alignas(64) std::array<std::uint8_t, kImageSize> buffer;
 
 }  // namespace
 

@@ -45,6 +45,17 @@ void prefetchHeader(std::span<const std::uint8_t, kImageSize> image, std::int32_
     }
 }
 
+char16_t widenLatin1(char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); }
+
+// Eight bytes read as one number, the first byte most significant.
+std::uint64_t bigEndianWord(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        word = word << 8 | bytes[i];
+    }
+    return word;
+}
+
 bool isLink(std::int32_t secondaryType) {
     return secondaryType == kTypeSoftLink || secondaryType == kTypeHardLinkDirectory ||
            secondaryType == kTypeHardLinkFile;
@@ -118,7 +129,7 @@ void TADFlib::clearFile() {
     // zeroing them here as well would write the whole image twice per file.
     loaded_ = false;
     fileName_.clear();
-    fileList_.clear();
+    fileCount_ = 0;
 }
 
 void TADFlib::loadFile(const std::string& path) {
@@ -185,7 +196,8 @@ void TADFlib::readImageFile(const std::string& path) {
 }
 
 void TADFlib::buildFileList() {
-    fileList_.clear();
+    fileCount_ = 0;
+    order_.clear();
     walked_.reset();
     scanBlock(kRootBlock);
     sortFileList();
@@ -237,48 +249,76 @@ void TADFlib::scanBlock(std::int32_t start) {
 
 void TADFlib::addFileEntry(std::int32_t number) {
     const BlockView header = block(number);
-    TFileDetails& entry = fileList_.emplace_back();
+    // Entries of earlier images are overwritten in place, reusing their strings' storage.
+    if (fileCount_ == fileList_.size()) {
+        fileList_.emplace_back();
+    }
+    TFileDetails& entry = fileList_[fileCount_++];
     entry.name = header.headerName();
-    entry.path = getParentName(number);
+    entry.path = parentName(number);
     entry.path += '/';
     entry.size = header.signedLongAt(kFileSizeOffset);
     entry.block = number;
+    addSortKey(fileCount_ - 1);
+}
+
+// Notes the primary places of the first 16 characters that count in the entry's key (path,
+// then name), first in the most significant byte, and whether those places decide. Done
+// while the entry's strings are still in the cache.
+void TADFlib::addSortKey(std::size_t index) {
+    const std::array<std::uint8_t, 256>& places = collator_.primaryPlaces();
+    const std::array<bool, 256>& decide = collator_.placesDecide();
+    // One slot past the 16 takes the places that no longer count, so the loop needs no branch.
+    std::array<std::uint8_t, 17> counted{};
+    std::size_t count = 0;
+    bool placesDecide = true;
+    for (const std::string* part : {&fileList_[index].path, &fileList_[index].name}) {
+        for (const char c : *part) {
+            const auto byte = static_cast<unsigned char>(c);
+            placesDecide &= decide[byte];
+            counted[count] = places[byte];
+            count += static_cast<std::size_t>(places[byte] != 0) & static_cast<std::size_t>(count < 16);
+        }
+    }
+    order_.push_back(
+        {static_cast<std::uint32_t>(index), bigEndianWord(&counted[0]), bigEndianWord(&counted[8]), placesDecide});
+}
+
+// The order of two entries' keys under the collation. The keys are widened to UTF-16 here,
+// for ICU's fast path for Latin text; most pairs never get this far.
+int TADFlib::collate(const SortItem& a, const SortItem& b) const {
+    // A key is a directory name, "/" and a file name: at most 30 + 1 + 30 characters.
+    std::array<char16_t, 2 * (kMaxNameLength + 1)> left;
+    std::array<char16_t, 2 * (kMaxNameLength + 1)> right;
+    const auto widenKey = [this](const SortItem& item, std::array<char16_t, 2 * (kMaxNameLength + 1)>& out) {
+        const TFileDetails& entry = fileList_[item.entry];
+        const std::size_t length = std::min(entry.path.size() + entry.name.size(), out.size());
+        const std::size_t pathPart = std::min(entry.path.size(), length);
+        std::transform(entry.path.begin(), entry.path.begin() + static_cast<std::ptrdiff_t>(pathPart), out.begin(),
+                       widenLatin1);
+        std::transform(entry.name.begin(), entry.name.begin() + static_cast<std::ptrdiff_t>(length - pathPart),
+                       out.begin() + static_cast<std::ptrdiff_t>(pathPart), widenLatin1);
+        return std::u16string_view(out.data(), length);
+    };
+    return collator_.compare(widenKey(a, left), widenKey(b, right));
 }
 
 // Sorts an index of the entries rather than the entries themselves, in two passes. The
 // first orders them by the primary places of the first 16 characters that count, with
 // plain integer comparisons, and by the collation only where those tie. The second is an
 // insertion pass under the collation, which makes the order exact: it moves only what an
-// expansion or contraction put out of place, and normally costs one comparison per entry.
-// A collation that moves many entries gets a full sort under the collation instead. Keys
-// are widened to UTF-16 once, for ICU's fast path for Latin text. All buffers are reused.
+// expansion or contraction put out of place, and costs at most one comparison per entry,
+// none where both keys consist of characters whose places decide. A collation that moves
+// many entries gets a full sort under the collation instead. The keys were prepared as the
+// entries were added (addSortKey). All buffers are reused.
 void TADFlib::sortFileList() {
-    sortText_.clear();
-    order_.clear();
-    const std::array<std::uint8_t, 256>& places = collator_.primaryPlaces();
-    for (std::size_t i = 0; i < fileList_.size(); ++i) {
-        SortItem item{};
-        item.entry = static_cast<std::uint32_t>(i);
-        item.textStart = static_cast<std::uint32_t>(sortText_.size());
-        int counted = 0;
-        for (const std::string* part : {&fileList_[i].path, &fileList_[i].name}) {
-            for (const char c : *part) {
-                const auto byte = static_cast<unsigned char>(c);
-                sortText_.push_back(static_cast<char16_t>(byte));
-                if (places[byte] != 0 && counted < 16) {
-                    std::uint64_t& word = counted < 8 ? item.placesHigh : item.placesLow;
-                    word |= std::uint64_t{places[byte]} << (56 - 8 * (counted % 8));
-                    ++counted;
-                }
-            }
+    const auto collate = [this](const SortItem& a, const SortItem& b) { return this->collate(a, b); };
+    // The collation's answer, taken from the places where they settle it.
+    const auto check = [&collate](const SortItem& a, const SortItem& b) {
+        if (a.placesDecide && b.placesDecide && (a.placesHigh != b.placesHigh || a.placesLow != b.placesLow)) {
+            return a.placesHigh < b.placesHigh || (a.placesHigh == b.placesHigh && a.placesLow < b.placesLow) ? -1 : 1;
         }
-        item.textLength = static_cast<std::uint32_t>(sortText_.size()) - item.textStart;
-        order_.push_back(item);
-    }
-
-    const std::u16string_view text(sortText_);
-    const auto collate = [this, text](const SortItem& a, const SortItem& b) {
-        return collator_.compare(text.substr(a.textStart, a.textLength), text.substr(b.textStart, b.textLength));
+        return collate(a, b);
     };
     std::sort(order_.begin(), order_.end(), [&collate](const SortItem& a, const SortItem& b) {
         if (a.placesHigh != b.placesHigh) {
@@ -294,7 +334,7 @@ void TADFlib::sortFileList() {
     for (std::size_t i = 1; i < order_.size(); ++i) {
         const SortItem item = order_[i];
         std::size_t at = i;
-        for (; at > 0 && collate(item, order_[at - 1]) < 0; --at) {
+        for (; at > 0 && check(item, order_[at - 1]) < 0; --at) {
             order_[at] = order_[at - 1];
             if (--movesLeft == 0) {
                 order_[at - 1] = item;
@@ -332,7 +372,9 @@ std::string TADFlib::getDiskName() const {
     return std::string(label.begin(), label.end());
 }
 
-std::string TADFlib::getParentName(std::int32_t number) const {
+std::string TADFlib::getParentName(std::int32_t number) const { return std::string(parentName(number)); }
+
+std::string_view TADFlib::parentName(std::int32_t number) const {
     // An empty reader's image is all zero, so no block has a parent.
     if (!loaded_ || !isBlockInImage(number)) {
         return {};
@@ -341,7 +383,7 @@ std::string TADFlib::getParentName(std::int32_t number) const {
     if (parent == 0 || parent == kRootBlock || !isBlockInImage(parent)) {
         return {};
     }
-    return std::string(block(parent).headerName());
+    return block(parent).headerName();
 }
 
 std::string TADFlib::listFile(std::int32_t index) const {

@@ -1,10 +1,12 @@
 #include "quarrow/KeyCollator.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 namespace quarrow {
@@ -68,6 +70,44 @@ std::array<std::uint8_t, 256> primaryPlacesOf(UCollator* collator) {
     return places;
 }
 
+// Printable ASCII minus every character that the locale's tailoring mentions, alone or in a
+// contraction; nothing when digits compare as numbers.
+std::array<bool, 256> placesDecideOf(UCollator* collator) {
+    std::array<bool, 256> decide{};
+    UErrorCode status = U_ZERO_ERROR;
+    if (ucol_getAttribute(collator, UCOL_NUMERIC_COLLATION, &status) != UCOL_OFF || U_FAILURE(status)) {
+        return decide;
+    }
+    std::fill(decide.begin() + ' ', decide.begin() + '~' + 1, true);
+    const std::unique_ptr<USet, decltype(&uset_close)> tailored(ucol_getTailoredSet(collator, &status), &uset_close);
+    if (U_FAILURE(status) || !tailored) {
+        return {};
+    }
+    for (int32_t item = 0; item < uset_getItemCount(tailored.get()); ++item) {
+        UChar32 first = 0;
+        UChar32 last = 0;
+        std::array<UChar, 64> text{};
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(tailored.get(), item, &first, &last, text.data(),
+                                            static_cast<int32_t>(text.size()), &itemStatus);
+        if (U_FAILURE(itemStatus)) {
+            return {};
+        }
+        if (length == 0) {
+            for (UChar32 c = first; c <= last && c < 256; ++c) {
+                decide[static_cast<std::size_t>(c)] = false;
+            }
+        } else {
+            for (int32_t i = 0; i < length; ++i) {
+                if (text[static_cast<std::size_t>(i)] < 256) {
+                    decide[text[static_cast<std::size_t>(i)]] = false;
+                }
+            }
+        }
+    }
+    return decide;
+}
+
 }  // namespace
 
 void KeyCollator::Closer::operator()(UCollator* collator) const { ucol_close(collator); }
@@ -75,7 +115,9 @@ void KeyCollator::Closer::operator()(UCollator* collator) const { ucol_close(col
 KeyCollator::KeyCollator() : KeyCollator(localeFromEnvironment()) {}
 
 KeyCollator::KeyCollator(const std::string& icuLocale)
-    : collator_(openCollator(icuLocale)), primaryPlaces_(primaryPlacesOf(collator_.get())) {}
+    : collator_(openCollator(icuLocale)),
+      primaryPlaces_(primaryPlacesOf(collator_.get())),
+      placesDecide_(placesDecideOf(collator_.get())) {}
 
 KeyCollator::~KeyCollator() = default;
 KeyCollator::KeyCollator(KeyCollator&&) noexcept = default;

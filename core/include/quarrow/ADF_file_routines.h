@@ -61,7 +61,7 @@ public:
     // Name of the directory holding a header block; empty for the root or a pointer outside the image.
     std::string getParentName(std::int32_t block) const;
 
-    std::int32_t fileCount() const { return static_cast<std::int32_t>(fileList_.size()); }
+    std::int32_t fileCount() const { return static_cast<std::int32_t>(fileCount_); }
     const TFileDetails& fileDetails(std::int32_t index) const;
     bool loaded() const { return loaded_; }
     const std::string& fileName() const { return fileName_; }
@@ -80,21 +80,27 @@ private:
     void buildFileList();
     void scanBlock(std::int32_t start);
     void addFileEntry(std::int32_t number);
+    void addSortKey(std::size_t index);
+    struct SortItem;
+    int collate(const SortItem& a, const SortItem& b) const;
     void sortFileList();
     const TFileDetails& sortedEntry(std::int32_t index) const;
+    std::string_view parentName(std::int32_t block) const;
 
     // Part of the object itself; reused for every image. clearFile leaves the old bytes for
     // the next read to overwrite, so each load writes the image once; image() zeroes them
     // if anyone looks in between, which is why both are mutable.
     // Left unset at construction (dirtyBytes_ covers all of it), so that a new reader does
-    // not write the image once more before the first load writes it.
-    mutable std::array<std::uint8_t, layout::kImageSize> image_;
+    // not write the image once more before the first load writes it. Aligned to a cache
+    // line: the kernel copies the file into it markedly faster than into a misaligned one.
+    alignas(64) mutable std::array<std::uint8_t, layout::kImageSize> image_;
     // Bytes of image_ from 0 that may be non-zero; everything past them is zero.
     mutable std::size_t dirtyBytes_ = layout::kImageSize;
     std::string fileName_;
     bool loaded_ = false;
     // In walk order; order_ gives key order. An entry's key is its path followed by its name.
     std::vector<TFileDetails> fileList_;
+    std::size_t fileCount_ = 0;  // the entries of fileList_ that belong to this image
     KeyCollator collator_;
 
     // Walk state, kept between loads to reuse its storage.
@@ -104,13 +110,11 @@ private:
         bool addEntry;  // false: walk the block; true: list the file header it names
     };
     std::vector<WalkStep> pending_;
-    std::u16string sortText_;  // every key as UTF-16, one after another
     struct SortItem {
         std::uint32_t entry;
-        std::uint32_t textStart;
-        std::uint32_t textLength;
         std::uint64_t placesHigh;  // primary places of the key's first 8 counted characters
         std::uint64_t placesLow;   // and of the next 8
+        bool placesDecide;         // every character of the key is one whose place decides
     };
     std::vector<SortItem> order_;  // after the sort: the entries in key order
 };

@@ -34,6 +34,10 @@ public:
     // Comparing keys place by place orders them as compare does, except where a character
     // expands or contracts with its neighbours: a quick first order that compare then checks.
     const std::array<std::uint8_t, 256>& primaryPlaces() const { return primaryPlaces_; }
+    // True for the characters whose places settle the order wherever they first differ:
+    // printable ASCII that the locale leaves as the root collation has it (one primary weight
+    // each, no contraction among them), unless digits are compared as numbers.
+    const std::array<bool, 256>& placesDecide() const { return placesDecide_; }
 
     // The ICU locale name the environment asks for ("" meaning the root collation).
     static std::string localeFromEnvironment();
@@ -46,6 +50,7 @@ private:
     };
     std::unique_ptr<UCollator, Closer> collator_;
     std::array<std::uint8_t, 256> primaryPlaces_{};
+    std::array<bool, 256> placesDecide_{};
 };
 
 }  // namespace quarrow
