@@ -316,13 +316,15 @@ void appendLines(QTextDocument& document, const ReportLines& lines, std::string_
     if (document.lastBlock().length() > 1) {
         runs.text(Origin::Typed) += u'\n';
     }
-    for (const std::string& line : lines) {
-        if (line == path) {
-            addPathLine(runs, line);
+    // A report is one text block, its lines parted by line separators: the document's cost
+    // grows with its blocks, and a drop of thousands of images adds a hundred thousand lines.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == path) {
+            addPathLine(runs, lines[i]);
         } else {
-            addDiskLine(runs, line);
+            addDiskLine(runs, lines[i]);
         }
-        runs.text(Origin::Typed) += u'\n';
+        runs.text(Origin::Typed) += i + 1 < lines.size() ? QChar(QChar::LineSeparator) : QChar(u'\n');
     }
     QTextCursor cursor(&document);
     cursor.movePosition(QTextCursor::End);

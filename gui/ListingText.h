@@ -32,7 +32,8 @@ namespace quarrow::listing {
 
 // Appends the lines at the end of the document as one edit (one undo step), starting on
 // a new line even when the document ends in text without a line break. Lines equal to
-// path are shown as a file path, every other line as disk text. No lines: no edit.
+// path are shown as a file path, every other line as disk text. The lines become one text
+// block, parted by line separators, which Save List writes as line breaks. No lines: no edit.
 void appendLines(QTextDocument& document, const ReportLines& lines, std::string_view path);
 
 // True when the format marks listing text that stands for bytes (see above). The window

@@ -260,7 +260,8 @@ void DropTest::dropOnAListingOfAHundredThousandLines() {
     QVERIFY(dropFiles({work_}).dropAccepted);
     QVERIFY2(timer.elapsed() < 60000, "a drop on a long listing must end within a minute");
 
-    QCOMPARE(doc().document()->blockCount(), 100000 + 8 + 1);
+    // The typed lines, the report as one block, and the empty block after its last break.
+    QCOMPARE(doc().document()->blockCount(), 100000 + 1 + 1);
     QByteArray expected = lines.toLatin1().replace("\n", "\r\n") + "\r\n";
     QCOMPARE(savedBytes(doc()), expected + runQuarrowList(withCrlf({work_})));
     // The view stays at the end, on the new report.

@@ -130,7 +130,9 @@ void ListingTextTest::appendIsOneUndoStep() {
     // Several runs: path characters, shown bytes and plain text.
     appendLines(document, ReportLines{"", "/tmp/caf\xC3\xA9\x01.adf", "", "        Disk Label: \x02x"},
                 "/tmp/caf\xC3\xA9\x01.adf");
-    QCOMPARE(document.blockCount(), 6);  // typed, then four lines, then the empty line after the last break
+    // typed, then the report as one block of four lines, then the empty block after its break
+    QCOMPARE(document.blockCount(), 3);
+    QCOMPARE(document.findBlockByNumber(1).text().count(QChar::LineSeparator), 3);
     // One undo takes the whole report away, and only the report.
     document.undo();
     QCOMPARE(document.toPlainText(), QStringLiteral("typed"));

@@ -289,10 +289,12 @@ void SaveTest::typedCharactersOutsideLatin1AreSavedAsUtf8() {
 void SaveTest::textTypedNextToShownBytesIsSavedAsTyped() {
     form_->processFile(images_.at("control label"));
     // The label line ends in a shown byte: "        Disk Label: Lab\x01".
-    const QTextBlock labelLine = doc().document()->findBlockByNumber(3);
-    QVERIFY(labelLine.text().endsWith(QLatin1String("Lab\\x01")));
-    QTextCursor cursor(labelLine);
-    cursor.movePosition(QTextCursor::EndOfBlock);
+    const QTextBlock report = doc().document()->firstBlock();
+    const QString labelEnd = QStringLiteral("Lab\\x01") + QChar(QChar::LineSeparator);
+    const qsizetype at = report.text().indexOf(labelEnd);
+    QVERIFY(at >= 0);
+    QTextCursor cursor(doc().document());
+    cursor.setPosition(report.position() + static_cast<int>(at) + 7);
     doc().setTextCursor(cursor);
     QTest::keyClicks(&doc(), QStringLiteral("X\\x41"));
     const QString target = output("typed-next.txt");
