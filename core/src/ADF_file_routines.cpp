@@ -38,20 +38,20 @@ std::string_view kindText(std::int32_t block, std::int32_t secondaryType) {
 // then, and the misses on the headers that one hash table names can overlap.
 void prefetchHeader(std::span<const std::uint8_t, kImageSize> image, std::int32_t block) {
     if (isBlockInImage(block)) {
-        const std::uint8_t* header = image.data() + static_cast<std::size_t>(block) * kBlockSize;
-        __builtin_prefetch(header + kFileSizeOffset);
-        __builtin_prefetch(header + kNameOffset);
-        __builtin_prefetch(header + kSecondaryTypeOffset);
+        const auto header = image.subspan(static_cast<std::size_t>(block) * kBlockSize, kBlockSize);
+        __builtin_prefetch(&header[kFileSizeOffset]);
+        __builtin_prefetch(&header[kNameOffset]);
+        __builtin_prefetch(&header[kSecondaryTypeOffset]);
     }
 }
 
 char16_t widenLatin1(char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); }
 
 // Eight bytes read as one number, the first byte most significant.
-std::uint64_t bigEndianWord(const std::uint8_t* bytes) {
+std::uint64_t bigEndianWord(std::span<const std::uint8_t, 8> bytes) {
     std::uint64_t word = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        word = word << 8 | bytes[i];
+    for (const std::uint8_t byte : bytes) {
+        word = word << 8 | byte;
     }
     return word;
 }
@@ -281,7 +281,8 @@ void TADFlib::addSortKey(std::size_t index) {
         }
     }
     order_.push_back(
-        {static_cast<std::uint32_t>(index), bigEndianWord(&counted[0]), bigEndianWord(&counted[8]), placesDecide});
+        {static_cast<std::uint32_t>(index), bigEndianWord(std::span(counted).first<8>()),
+         bigEndianWord(std::span(counted).subspan<8, 8>()), placesDecide});
 }
 
 // The order of two entries' keys under the collation. The keys are widened to UTF-16 here,
