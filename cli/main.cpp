@@ -41,9 +41,7 @@ public:
 
     // Loads, reports and clears one image; a load failure (IoError) writes nothing.
     void writeReport(quarrow::TADFlib& reader, const std::string& path, const quarrow::ReportOptions& options) {
-        reader.loadFile(path);
-        quarrow::appendReport(reader, path, options, buffer_, lineEnd_);
-        reader.clearFile();
+        quarrow::appendFileReport(reader, path, options, buffer_, lineEnd_);
         if (buffer_.size() >= kFlushAt) {
             flush();
         }

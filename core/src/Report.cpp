@@ -65,4 +65,11 @@ ReportLines reportFile(TADFlib& reader, const std::string& path, const ReportOpt
     return lines;
 }
 
+void appendFileReport(TADFlib& reader, const std::string& path, const ReportOptions& options, std::string& out,
+                      std::string_view lineEnd) {
+    reader.loadFile(path);
+    appendReport(reader, path, options, out, lineEnd);
+    reader.clearFile();
+}
+
 }  // namespace quarrow

@@ -32,5 +32,8 @@ void appendReport(const TADFlib& reader, std::string_view path, const ReportOpti
 // Loads path into reader, reports it and clears the reader. A load failure
 // (IoError) propagates with nothing reported and the reader not cleared.
 ReportLines reportFile(TADFlib& reader, const std::string& path, const ReportOptions& options);
+// The same, appending the lines to out as appendReport does.
+void appendFileReport(TADFlib& reader, const std::string& path, const ReportOptions& options, std::string& out,
+                      std::string_view lineEnd);
 
 }  // namespace quarrow
