@@ -12,9 +12,6 @@
 namespace quarrow {
 namespace {
 
-// Listing keys are at most 30 + 1 + 30 bytes; anything longer takes the slow path.
-constexpr std::size_t kShortKey = 128;
-
 // Latin-1 maps one to one onto the first 256 code points.
 std::u16string latin1ToUtf16(std::string_view latin1) {
     std::u16string text(latin1.size(), u'\0');
@@ -139,33 +136,6 @@ std::string KeyCollator::icuLocaleFromPosix(std::string_view posixLocale) {
         return "";  // ICU would map these to en_US_POSIX, which orders by code point
     }
     return std::string(language);
-}
-
-std::string KeyCollator::sortKey(std::string_view latin1Key) const {
-    std::array<char16_t, kShortKey> shortText{};
-    std::u16string longText;
-    const UChar* text = shortText.data();
-    if (latin1Key.size() <= shortText.size()) {
-        for (std::size_t i = 0; i < latin1Key.size(); ++i) {
-            shortText[i] = static_cast<char16_t>(static_cast<unsigned char>(latin1Key[i]));
-        }
-    } else {
-        longText = latin1ToUtf16(latin1Key);
-        text = longText.data();
-    }
-    const auto length = static_cast<int32_t>(latin1Key.size());
-
-    std::string key(kShortKey * 2, '\0');
-    auto* out = reinterpret_cast<uint8_t*>(key.data());
-    int32_t needed = ucol_getSortKey(collator_.get(), text, length, out, static_cast<int32_t>(key.size()));
-    if (needed > static_cast<int32_t>(key.size())) {
-        key.resize(static_cast<std::size_t>(needed));
-        out = reinterpret_cast<uint8_t*>(key.data());
-        needed = ucol_getSortKey(collator_.get(), text, length, out, needed);
-    }
-    // The length counts the terminating zero, which plain byte order does not need.
-    key.resize(needed > 0 ? static_cast<std::size_t>(needed - 1) : 0);
-    return key;
 }
 
 int KeyCollator::compare(std::string_view latin1A, std::string_view latin1B) const {

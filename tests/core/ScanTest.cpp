@@ -216,7 +216,7 @@ TEST(KeyCollatorLocale, SwedishSortsAUmlautAfterZ) {
     EXPECT_GT(swedish.compare("\xE4", "z"), 0);
     EXPECT_LT(root.compare("\xE4", "z"), 0);
     EXPECT_EQ(root.compare("README", "readme"), 0);
-    EXPECT_LT(root.sortKey("/b"), root.sortKey("a/a"));
+    EXPECT_LT(root.compare("/b", "a/a"), 0);
 }
 
 struct LocaleSortCase {

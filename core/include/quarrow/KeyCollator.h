@@ -22,8 +22,6 @@ public:
     KeyCollator(KeyCollator&&) noexcept;
     KeyCollator& operator=(KeyCollator&&) noexcept;
 
-    // A byte string whose plain byte order is the collation order of the Latin-1 key.
-    std::string sortKey(std::string_view latin1Key) const;
     // <0, 0 or >0 as a collates before, equal to or after b.
     int compare(std::string_view latin1A, std::string_view latin1B) const;
     // The same, for keys already widened to UTF-16 (one unit per Latin-1 byte): no copies.
