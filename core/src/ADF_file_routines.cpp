@@ -160,6 +160,10 @@ void TADFlib::finishLoad() {
 }
 
 void TADFlib::readImageFile(const std::string& path) {
+    // The system takes a name only up to a zero byte: such a path would open another file.
+    if (path.find('\0') != std::string::npos) {
+        throw IoError::invalidFilename();
+    }
     // Non-blocking, so that opening a FIFO without a writer cannot hang.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {

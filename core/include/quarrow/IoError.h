@@ -17,6 +17,8 @@ public:
     // Builds the error for a system errno, with the message users see for it.
     static IoError fromErrno(int errnoValue);
     static IoError readBeyondEnd();
+    // A name the system cannot take as it is, such as one holding a zero byte.
+    static IoError invalidFilename();
 
 private:
     int code_;
