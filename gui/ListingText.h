@@ -11,8 +11,9 @@
 // Each shown-as-\xNN run and each run of non-ASCII path characters carries a mark in its
 // character format saying which bytes it stands for. Saving writes those bytes back, so
 // an unedited listing saves as exactly the bytes of its report lines, each line ending in
-// CR LF: the bytes that quarrow-list --crlf prints. Text the user types never carries the
-// mark: a typed "\x00" saves as those four characters.
+// CR LF: the bytes that quarrow-list --crlf prints. Text the user types, pastes or enters
+// through an input method never carries the mark (ListingEdit sees to that): a typed "\x00"
+// saves as those four characters.
 //
 // Encoding of a saved listing: Latin-1, so that disk names keep their bytes. If a character
 // typed into the listing is outside Latin-1, the whole file is UTF-8 instead, so that nothing
