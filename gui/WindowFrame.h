@@ -1,0 +1,18 @@
+#pragma once
+// What the window asks of the window manager's frame, which differs by platform: the build
+// chooses WindowFrame_xcb.cpp on X11 systems and WindowFrame_other.cpp elsewhere.
+
+#include <QIcon>
+
+class QWidget;
+
+namespace quarrow {
+
+// The frame of a window with a fixed layout: a title bar with the minimise, maximise and close
+// buttons, and no resize handles. Call before the window is first mapped (from showEvent).
+void requestFixedFrame(QWidget& window);
+
+// Quarrow's icon at every size it is drawn at, compiled into the program.
+QIcon quarrowIcon();
+
+}  // namespace quarrow
