@@ -279,7 +279,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::keepNormalSize() {
     if (!isMaximized() && !isFullScreen()) {
-        resize(kFormWidth, kFormHeight);
+        restoreSize(*this, QSize(kFormWidth, kFormHeight));
     }
 }
 

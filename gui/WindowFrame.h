@@ -3,6 +3,7 @@
 // chooses WindowFrame_xcb.cpp on X11 systems and WindowFrame_other.cpp elsewhere.
 
 #include <QIcon>
+#include <QSize>
 
 class QWidget;
 
@@ -11,6 +12,10 @@ namespace quarrow {
 // The frame of a window with a fixed layout: a title bar with the minimise, maximise and close
 // buttons, and no resize handles. Call before the window is first mapped (from showEvent).
 void requestFixedFrame(QWidget& window);
+
+// Gives the window the size back after the user or the window manager changed it, leaving
+// its place to the window manager.
+void restoreSize(QWidget& window, const QSize& size);
 
 // Quarrow's icon at every size it is drawn at, compiled into the program.
 QIcon quarrowIcon();

@@ -7,4 +7,6 @@ namespace quarrow {
 // Elsewhere the frame Qt asks for serves; the window holds its size itself (TForm1).
 void requestFixedFrame(QWidget&) {}
 
+void restoreSize(QWidget& window, const QSize& size) { window.resize(size); }
+
 }  // namespace quarrow

@@ -51,23 +51,45 @@ xcb_atom_t atom(xcb_connection_t* connection, std::string_view name) {
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+// The X11 connection of a window on Qt's X11 platform, or null elsewhere (Wayland; the
+// offscreen platform answers for X11 without a connection).
+xcb_connection_t* x11Connection(const QWidget& window) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr || window.windowHandle() == nullptr) {
+        return nullptr;
+    }
+    return x11->connection();
+}
+
+xcb_window_t x11Window(const QWidget& window) { return static_cast<xcb_window_t>(window.windowHandle()->winId()); }
+
 }  // namespace
 
 void requestFixedFrame(QWidget& window) {
-    // Only on Qt's X11 platform; others (Wayland, offscreen) have no Motif hints, and the
-    // offscreen one answers for X11 without a connection.
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr || x11->connection() == nullptr ||
-        window.windowHandle() == nullptr) {
+    xcb_connection_t* connection = x11Connection(window);
+    if (connection == nullptr) {
         return;
     }
-    xcb_connection_t* connection = x11->connection();
     const xcb_atom_t hints = atom(connection, "_MOTIF_WM_HINTS");
     if (hints == XCB_ATOM_NONE) {
         return;
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.windowHandle()->winId()),
-                        hints, hints, 32, static_cast<std::uint32_t>(kFixedFrameHints.size()), kFixedFrameHints.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, x11Window(window), hints, hints, 32, static_cast<std::uint32_t>(kFixedFrameHints.size()), kFixedFrameHints.data());
+    xcb_flush(connection);
+}
+
+// Qt would send its own idea of the window's place along with the size, which is off by the
+// frame once the window manager has moved or restored it; only the size is asked for here.
+void restoreSize(QWidget& window, const QSize& size) {
+    xcb_connection_t* connection = x11Connection(window);
+    if (connection == nullptr) {
+        window.resize(size);
+        return;
+    }
+    const std::array<std::uint32_t, 2> values = {static_cast<std::uint32_t>(size.width()),
+                                                 static_cast<std::uint32_t>(size.height())};
+    xcb_configure_window(connection, x11Window(window), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values.data());
     xcb_flush(connection);
 }
 
