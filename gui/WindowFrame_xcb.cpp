@@ -74,7 +74,8 @@ void requestFixedFrame(QWidget& window) {
     if (hints == XCB_ATOM_NONE) {
         return;
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, x11Window(window), hints, hints, 32, static_cast<std::uint32_t>(kFixedFrameHints.size()), kFixedFrameHints.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, x11Window(window), hints, hints, 32,
+                        static_cast<std::uint32_t>(kFixedFrameHints.size()), kFixedFrameHints.data());
     xcb_flush(connection);
 }
 

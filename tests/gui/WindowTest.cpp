@@ -329,7 +329,7 @@ void WindowTest::readerLivesFromCreationUntilClose() {
     // Maximising and restoring: size notifications keep the reader and the listing.
     QResizeEvent maximised(QSize(1024, 768), form_->size());
     QApplication::sendEvent(form_.get(), &maximised);
-    QResizeEvent restored(QSize(688, 303), QSize(1024, 768));
+    QResizeEvent restored(QSize(692, 307), QSize(1024, 768));
     QApplication::sendEvent(form_.get(), &restored);
     QCOMPARE(form_->reader(), reader);
     QCOMPARE(component<QPlainTextEdit>("doc").toPlainText(), listing);
