@@ -41,6 +41,11 @@ start_display() {
     done
     [ -s "$work/display" ] || fail "Xvfb did not start (see $work/xvfb.log)"
     export DISPLAY=":$(head -n 1 "$work/display")"
+    for _ in $(seq 100); do
+        xprop -root >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xprop -root >/dev/null 2>&1 || fail "the display $DISPLAY does not answer (see $work/xvfb.log)"
     # The Qt save dialog, not a desktop's own; the same sorting locale for both programs.
     unset QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP
     export QT_QPA_PLATFORM=xcb

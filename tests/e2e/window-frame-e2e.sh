@@ -26,7 +26,7 @@ readonly source_x=120 source_y=580
 start_display
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 started+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
 done
