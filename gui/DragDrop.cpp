@@ -33,6 +33,7 @@
 #include "ListingEdit.h"
 #include "ListingText.h"
 #include "TApplication.h"
+#include "WindowFrame.h"
 #include "quarrow/ADF_file_routines.h"
 #include "quarrow/ui/SafeSave.h"
 
@@ -41,6 +42,10 @@ namespace {
 
 constexpr int kClientWidth = 688;
 constexpr int kClientHeight = 303;
+// A band of the form's colour between the frame and the client area, on every side.
+constexpr int kBorderWidth = 2;
+constexpr int kFormWidth = kClientWidth + 2 * kBorderWidth;
+constexpr int kFormHeight = kClientHeight + 2 * kBorderWidth;
 constexpr int kLeft = 233;
 constexpr int kTop = 172;
 const QColor kBackground(160, 160, 164);
@@ -145,12 +150,13 @@ bool AppMessageFilter::eventFilter(QObject* watched, QEvent* event) {
 
 TForm1::TForm1(Prompts& prompts, QWidget* parent)
     : QWidget(parent),
-      edtDragFilesHere(new QLineEdit(QStringLiteral("Drag ADF files here..."), this)),
-      doc(new ListingEdit(this)),
-      Button1(new QPushButton(QStringLiteral("Save List"), this)),
+      clientArea_(new QWidget(this)),
+      edtDragFilesHere(new QLineEdit(QStringLiteral("Drag ADF files here..."), clientArea_)),
+      doc(new ListingEdit(clientArea_)),
+      Button1(new QPushButton(QStringLiteral("Save List"), clientArea_)),
       SaveDialog1(nullptr),
-      Button2(new QPushButton(QStringLiteral("Clear List"), this)),
-      Panel1(new QFrame(this)),
+      Button2(new QPushButton(QStringLiteral("Clear List"), clientArea_)),
+      Panel1(new QFrame(clientArea_)),
       Label1(new QLabel(QStringLiteral("Include:"), Panel1)),
       cbDiskLabel(new QCheckBox(QStringLiteral("Disk Label"), Panel1)),
       cbDirList(new QCheckBox(QStringLiteral("Directory List"), Panel1)),
@@ -159,6 +165,7 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
       appMessageFilter_(*this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quarrow"));
+    setWindowIcon(quarrowIcon());
     placeComponents();
 
     // The system's sans at 8 points stands in for the 8-point sans the layout was made for.
@@ -210,9 +217,13 @@ TForm1::~TForm1() {
     }
 }
 
+// The form keeps its size but can be maximised; maximised, the client area stays at the
+// top left and the form's colour fills the rest.
 void TForm1::placeComponents() {
-    setFixedSize(kClientWidth, kClientHeight);
+    setMinimumSize(kFormWidth, kFormHeight);
+    resize(kFormWidth, kFormHeight);
     move(kLeft, kTop);
+    place(*clientArea_, "ClientArea", kBorderWidth, kBorderWidth, kClientWidth, kClientHeight);
     place(*edtDragFilesHere, "edtDragFilesHere", 8, 8, 121, 25);
     place(*doc, "doc", 144, 0, 545, 297);
     place(*Button1, "Button1", 32, 48, 75, 25);
@@ -266,6 +277,23 @@ void TForm1::FormClose() { diskReader.reset(); }
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
+    // Window managers that maximise only windows they may resize also let the user drag the
+    // frame; the form then takes its own size back. Checked once the event loop has run, as
+    // the maximised state may be reported after the size.
+    if (!isMaximized() && !isFullScreen() && size() != QSize(kFormWidth, kFormHeight)) {
+        QMetaObject::invokeMethod(this, &TForm1::keepNormalSize, Qt::QueuedConnection);
+    }
+}
+
+void TForm1::keepNormalSize() {
+    if (!isMaximized() && !isFullScreen()) {
+        restoreSize(*this, QSize(kFormWidth, kFormHeight));
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    requestFixedFrame(*this);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

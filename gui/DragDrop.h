@@ -68,6 +68,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
 
@@ -77,6 +78,7 @@ private slots:
     void cbNDOSClick();
     void cbDiskLabelClick();
     void cbDirListClick();
+    void keepNormalSize();
 
 private:
     void FormCreate();
@@ -92,6 +94,8 @@ private:
     ReportOptions reportOptions() const;
     void catchUpListing();
 
+    // The client area, inside the form's border: the components' parent.
+    QWidget* clientArea_;
     QLineEdit* edtDragFilesHere;
     ListingEdit* doc;
     QPushButton* Button1;

@@ -5,6 +5,8 @@
 
 int main(int argc, char* argv[]) {
     quarrow::TApplication application(argc, argv);
+    // Names the desktop entry, whose icon Wayland compositors show for the window.
+    quarrow::TApplication::setDesktopFileName(QStringLiteral("io.github.quarrow.Quarrow"));
     quarrow::TForm1 Form1;
     Form1.show();
     return application.exec();

@@ -26,7 +26,11 @@ private slots:
 
     void componentsAreLaidOutAsDesigned_data();
     void componentsAreLaidOutAsDesigned();
-    void windowIsFixedGreyAndPlaced();
+    void windowIsGreyPlacedAndSizedWithItsBorder();
+    void borderIsABandOfTheFormColour();
+    void windowHasItsIcon();
+    void maximisingKeepsLayoutReaderAndListing();
+    void resizingWhileNotMaximisedIsUndone();
     void tabVisitsTheControlsInOrder();
     void optionsInterlock_data();
     void optionsInterlock();
@@ -99,11 +103,13 @@ void WindowTest::componentsAreLaidOutAsDesigned_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("checked");  // -1: not a check box
 
-    QTest::newRow("edtDragFilesHere") << "QLineEdit" << "Form1" << QRect(8, 8, 121, 25) << "Drag ADF files here..." << -1;
-    QTest::newRow("doc") << "QPlainTextEdit" << "Form1" << QRect(144, 0, 545, 297) << "" << -1;
-    QTest::newRow("Button1") << "QPushButton" << "Form1" << QRect(32, 48, 75, 25) << "Save List" << -1;
-    QTest::newRow("Button2") << "QPushButton" << "Form1" << QRect(32, 80, 75, 25) << "Clear List" << -1;
-    QTest::newRow("Panel1") << "QFrame" << "Form1" << QRect(0, 112, 137, 185) << "" << -1;
+    // The client area sits inside the form's 2-pixel border; the components are placed in it.
+    QTest::newRow("ClientArea") << "QWidget" << "Form1" << QRect(2, 2, 688, 303) << "" << -1;
+    QTest::newRow("edtDragFilesHere") << "QLineEdit" << "ClientArea" << QRect(8, 8, 121, 25) << "Drag ADF files here..." << -1;
+    QTest::newRow("doc") << "QPlainTextEdit" << "ClientArea" << QRect(144, 0, 545, 297) << "" << -1;
+    QTest::newRow("Button1") << "QPushButton" << "ClientArea" << QRect(32, 48, 75, 25) << "Save List" << -1;
+    QTest::newRow("Button2") << "QPushButton" << "ClientArea" << QRect(32, 80, 75, 25) << "Clear List" << -1;
+    QTest::newRow("Panel1") << "QFrame" << "ClientArea" << QRect(0, 112, 137, 185) << "" << -1;
     QTest::newRow("Label1") << "QLabel" << "Panel1" << QRect(8, 8, 38, 13) << "Include:" << -1;
     QTest::newRow("cbDiskLabel") << "QCheckBox" << "Panel1" << QRect(8, 32, 97, 17) << "Disk Label" << 1;
     QTest::newRow("cbDirList") << "QCheckBox" << "Panel1" << QRect(8, 56, 97, 17) << "Directory List" << 1;
@@ -129,7 +135,7 @@ void WindowTest::componentsAreLaidOutAsDesigned() {
         QCOMPARE(widget.geometry(), geometry);
     }
     const char* textProperty = className == QLatin1String("QPlainTextEdit") ? "plainText" : "text";
-    if (className != QLatin1String("QFrame")) {
+    if (className != QLatin1String("QFrame") && className != QLatin1String("QWidget")) {
         QCOMPARE(widget.property(textProperty).toString(), text);
     }
     if (checked >= 0) {
@@ -137,13 +143,89 @@ void WindowTest::componentsAreLaidOutAsDesigned() {
     }
 }
 
-void WindowTest::windowIsFixedGreyAndPlaced() {
+void WindowTest::windowIsGreyPlacedAndSizedWithItsBorder() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Quarrow"));
-    QCOMPARE(form_->minimumSize(), QSize(688, 303));
-    QCOMPARE(form_->maximumSize(), QSize(688, 303));
+    // The client area, 688 x 303, plus the border on each side; no smaller, and maximisable.
+    QCOMPARE(form_->size(), QSize(692, 307));
+    QCOMPARE(form_->minimumSize(), QSize(692, 307));
+    QVERIFY(form_->maximumWidth() > 692 && form_->maximumHeight() > 307);
     QCOMPARE(form_->pos(), QPoint(233, 172));
     QCOMPARE(form_->palette().color(QPalette::Window), QColor(160, 160, 164));
     QCOMPARE(form_->font().pointSize(), 8);
+}
+
+void WindowTest::borderIsABandOfTheFormColour() {
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    const QImage image = form_->grab().toImage();
+    QCOMPARE(image.size() / image.devicePixelRatio(), QSize(692, 307));
+    const QColor grey(160, 160, 164);
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    for (int x = 0; x <= right; ++x) {
+        for (const int y : {0, 1, bottom - 1, bottom}) {
+            QVERIFY2(image.pixelColor(x, y) == grey, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
+    for (int y = 0; y <= bottom; ++y) {
+        for (const int x : {0, 1, right - 1, right}) {
+            QVERIFY2(image.pixelColor(x, y) == grey, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
+    // Inside the band the listing's frame begins, at its place in the client area.
+    QVERIFY(image.pixelColor(2 + 144, 2) != grey);
+}
+
+void WindowTest::windowHasItsIcon() {
+    const QIcon icon = form_->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QStringLiteral("no %1 px icon").arg(size)));
+    }
+    // The disk's blue body shows at its middle left, the label's light face at its centre.
+    const QImage image = icon.pixmap(QSize(64, 64)).toImage();
+    QVERIFY(image.pixelColor(6, 32).blue() > 120 && image.pixelColor(6, 32).red() < 80);
+    QVERIFY(image.pixelColor(32, 36).lightness() > 200);
+}
+
+void WindowTest::maximisingKeepsLayoutReaderAndListing() {
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->processFile(workPath_);
+    const auto* reader = form_->reader();
+    const QString listing = component<QPlainTextEdit>("doc").toPlainText();
+    const char* names[] = {"ClientArea", "edtDragFilesHere", "doc", "Button1", "Button2", "Panel1"};
+    std::vector<QRect> placed;
+    for (const char* name : names) {
+        placed.push_back(component<QWidget>(name).geometry());
+    }
+
+    form_->showMaximized();
+    QTRY_VERIFY(form_->width() > 692 && form_->height() > 307);
+    QTest::qWait(50);
+    QVERIFY(form_->isMaximized());
+    // The controls stay at the top left; the listing does not grow.
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        QCOMPARE(component<QWidget>(names[i]).geometry(), placed[i]);
+    }
+    QCOMPARE(form_->reader(), reader);
+    QCOMPARE(component<QPlainTextEdit>("doc").toPlainText(), listing);
+
+    form_->showNormal();
+    QTRY_COMPARE(form_->size(), QSize(692, 307));
+    QCOMPARE(form_->reader(), reader);
+    form_->processFile(ndosPath_);
+    QCOMPARE(component<QPlainTextEdit>("doc").toPlainText(),
+             listing + asListing(ndosReport(QString::fromStdString(ndosPath_))));
+}
+
+void WindowTest::resizingWhileNotMaximisedIsUndone() {
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->resize(900, 500);
+    QTRY_COMPARE(form_->size(), QSize(692, 307));
+    QCOMPARE(component<QWidget>("doc").geometry(), QRect(144, 0, 545, 297));
 }
 
 void WindowTest::tabVisitsTheControlsInOrder() {
@@ -248,7 +330,7 @@ void WindowTest::readerLivesFromCreationUntilClose() {
     // Maximising and restoring: size notifications keep the reader and the listing.
     QResizeEvent maximised(QSize(1024, 768), form_->size());
     QApplication::sendEvent(form_.get(), &maximised);
-    QResizeEvent restored(QSize(688, 303), QSize(1024, 768));
+    QResizeEvent restored(QSize(692, 307), QSize(1024, 768));
     QApplication::sendEvent(form_.get(), &restored);
     QCOMPARE(form_->reader(), reader);
     QCOMPARE(component<QPlainTextEdit>("doc").toPlainText(), listing);

@@ -1,0 +1,12 @@
+#include <QWidget>
+
+#include "WindowFrame.h"
+
+namespace quarrow {
+
+// Elsewhere the frame Qt asks for serves; the window holds its size itself (TForm1).
+void requestFixedFrame(QWidget&) {}
+
+void restoreSize(QWidget& window, const QSize& size) { window.resize(size); }
+
+}  // namespace quarrow
