@@ -10,12 +10,14 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::ImageBuilder;
 using testing::ProcessResult;
 using testing::runProcess;
 using testing::TempDir;
 
-constexpr std::int32_t kRoot = layout::kRootBlock;
+constexpr std::int32_t kRoot = adf::kRootBlock;
 
 ProcessResult quarrowList(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), QUARROW_LIST_PATH);

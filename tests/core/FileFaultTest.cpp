@@ -29,12 +29,14 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::HangGuard;
 using testing::ImageBuilder;
 using testing::TempDir;
 using Keys = std::vector<std::string>;
 
-constexpr std::int32_t kRoot = layout::kRootBlock;
+constexpr std::int32_t kRoot = adf::kRootBlock;
 constexpr std::chrono::seconds kMustEndWithin{10};
 constexpr std::uint64_t kFourGigabytes = std::uint64_t{4} << 30;
 
@@ -161,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, FileSize,
     ::testing::Values(SizeCase{"empty", 0, 0, {}}, SizeCase{"one byte", 1, 1, {}},
                       SizeCase{"a thousand bytes", 1000, 1000, {}},
-                      SizeCase{"exactly one image", layout::kImageSize, layout::kImageSize, kFaultsKeys},
-                      SizeCase{"double size", 2 * layout::kImageSize, layout::kImageSize, kFaultsKeys},
-                      SizeCase{"a sparse 4 GB file", kFourGigabytes, layout::kImageSize, kFaultsKeys},
-                      SizeCase{"one byte over 4 GB", kFourGigabytes + 1, layout::kImageSize, kFaultsKeys}));
+                      SizeCase{"exactly one image", adf::kImageSize, adf::kImageSize, kFaultsKeys},
+                      SizeCase{"double size", 2 * adf::kImageSize, adf::kImageSize, kFaultsKeys},
+                      SizeCase{"a sparse 4 GB file", kFourGigabytes, adf::kImageSize, kFaultsKeys},
+                      SizeCase{"one byte over 4 GB", kFourGigabytes + 1, adf::kImageSize, kFaultsKeys}));
 
 struct SpecialCase {
     const char* what;

@@ -25,20 +25,22 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::HangGuard;
 using testing::ImageBuilder;
 using testing::TempDir;
 using Keys = std::vector<std::string>;
 
-constexpr std::int32_t kRoot = layout::kRootBlock;
+constexpr std::int32_t kRoot = adf::kRootBlock;
 constexpr std::chrono::seconds kMustEndWithin{10};
 
 std::uint32_t pointer(std::int32_t block) { return static_cast<std::uint32_t>(block); }
 
 // A hash slot of a directory that no entry uses yet.
 std::size_t freeSlot(const ImageBuilder& image, std::int32_t directory) {
-    for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
-        if (image.longAt(directory, layout::kHashTableOffset + 4 * slot) == 0) {
+    for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
+        if (image.longAt(directory, adf::kHashTableOffset + 4 * slot) == 0) {
             return slot;
         }
     }
@@ -143,8 +145,8 @@ TEST_F(HostileImage, FortyLevelDiamondOfDirectoriesListsItsOneFile) {
     std::int32_t above = kRoot;
     for (int level = 0; level < 40; ++level) {
         const std::string name = (level < 10 ? "level0" : "level") + std::to_string(level);
-        const auto directory = image.addLooseHeader(layout::kTypeDirectory, name, above);
-        for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
+        const auto directory = image.addLooseHeader(adf::kStUserDir, name, above);
+        for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
             image.setHashSlot(above, slot, pointer(directory));
         }
         if (above != kRoot) {
@@ -152,8 +154,8 @@ TEST_F(HostileImage, FortyLevelDiamondOfDirectoriesListsItsOneFile) {
         }
         above = directory;
     }
-    const auto bottom = image.addLooseHeader(layout::kTypeFile, "bottom", above);
-    for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
+    const auto bottom = image.addLooseHeader(adf::kStFile, "bottom", above);
+    for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
         image.setHashSlot(above, slot, pointer(bottom));
     }
     EXPECT_EQ(keysOf(image, "a 40-level diamond"), Keys{"level39/bottom"});
@@ -168,7 +170,7 @@ TEST_F(HostileImage, HashChainThroughSeventeenHundredBlocksIsListedWhole) {
         std::array<char, 8> digits{};
         std::snprintf(digits.data(), digits.size(), "f%04d", i);
         const std::string name(digits.data());
-        const auto file = image.addLooseHeader(layout::kTypeFile, name, kRoot);
+        const auto file = image.addLooseHeader(adf::kStFile, name, kRoot);
         if (previous == kRoot) {
             image.setHashSlot(kRoot, 0, pointer(file));
         } else {
@@ -237,17 +239,17 @@ TEST_P(RandomRoot, ListsOnlyFileHeadersEachOnceInOrder) {
     const RandomCase& c = GetParam();
     std::mt19937 random(c.seed);
     ImageBuilder image = ImageBuilder::blank();
-    for (std::int32_t block = 0; block < layout::kBlockCount; ++block) {
-        for (std::size_t offset = 0; offset < layout::kBlockSize; offset += 4) {
+    for (std::int32_t block = 0; block < adf::kBlockCount; ++block) {
+        for (std::size_t offset = 0; offset < adf::kBlockSize; offset += 4) {
             image.setLong(block, offset, static_cast<std::uint32_t>(random()));
         }
     }
     if (c.pointersIntoTheImage) {
         constexpr std::int32_t kTypes[] = {1, 2, 2, 3, 4, -4, -3, -3, -3, 0, 77};
-        std::uniform_int_distribution<std::int32_t> anyBlock(-2, layout::kBlockCount + 1);
+        std::uniform_int_distribution<std::int32_t> anyBlock(-2, adf::kBlockCount + 1);
         std::uniform_int_distribution<std::size_t> anyType(0, std::size(kTypes) - 1);
-        for (std::int32_t block = 0; block < layout::kBlockCount; ++block) {
-            for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
+        for (std::int32_t block = 0; block < adf::kBlockCount; ++block) {
+            for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
                 image.setHashSlot(block, slot, slot % 8 == 0 ? pointer(anyBlock(random)) : 0);
             }
             image.setNextInChain(block, pointer(anyBlock(random)));
@@ -255,12 +257,12 @@ TEST_P(RandomRoot, ListsOnlyFileHeadersEachOnceInOrder) {
             image.setSecondaryType(block, kTypes[anyType(random)]);
         }
     }
-    image.setSecondaryType(kRoot, layout::kTypeRoot);
+    image.setSecondaryType(kRoot, adf::kStRoot);
     const std::vector<std::uint8_t> bytes = image.bytes();
 
     keysOf(image, c.what);
     ASSERT_EQ(reader->getBlockType(kRoot), "Root") << c.what;
-    const std::size_t labelLength = bytes[static_cast<std::size_t>(kRoot) * layout::kBlockSize + 432];
+    const std::size_t labelLength = bytes[static_cast<std::size_t>(kRoot) * adf::kBlockSize + 432];
     EXPECT_EQ(reader->getDiskName().size(), labelLength) << c.what;
     if (c.pointersIntoTheImage) {
         EXPECT_GT(reader->fileCount(), 10) << c.what << ": the walk should find files";
@@ -271,12 +273,12 @@ TEST_P(RandomRoot, ListsOnlyFileHeadersEachOnceInOrder) {
     for (std::int32_t i = 0; i < reader->fileCount(); ++i) {
         const TFileDetails& details = reader->fileDetails(i);
         const std::string key = reader->listFile(i);
-        ASSERT_TRUE(layout::isBlockInImage(details.block)) << c.what << " " << key;
+        ASSERT_TRUE(adf::isBlockInImage(details.block)) << c.what << " " << key;
         EXPECT_EQ(reader->getBlockType(details.block), "File") << c.what << " " << key;
         EXPECT_TRUE(blocks.insert(details.block).second) << c.what << ": block listed twice " << details.block;
         EXPECT_EQ(key, details.path + details.name) << c.what;
         EXPECT_EQ(details.path, reader->getParentName(details.block) + "/") << c.what;
-        EXPECT_LE(details.name.size(), layout::kMaxNameLength) << c.what;
+        EXPECT_LE(details.name.size(), adf::kMaxNameLength) << c.what;
         EXPECT_EQ(details.name.find('\0'), std::string::npos) << c.what;
         if (i > 0) {
             EXPECT_LE(collator.compare(reader->listFile(i - 1), key), 0) << c.what << " at " << i;

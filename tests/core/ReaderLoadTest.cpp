@@ -18,6 +18,8 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::ImageBuilder;
 using testing::TempDir;
 
@@ -79,8 +81,8 @@ TEST_P(ReaderFileSize, ReadsAtMostOneImageAndLeavesTheRestZero) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ReaderFileSize,
                          ::testing::Values(SizeCase{"empty", 0, 0}, SizeCase{"one byte", 1, 1},
                                            SizeCase{"a thousand bytes", 1000, 1000},
-                                           SizeCase{"exactly one image", layout::kImageSize, layout::kImageSize},
-                                           SizeCase{"double size", 2 * layout::kImageSize, layout::kImageSize}));
+                                           SizeCase{"exactly one image", adf::kImageSize, adf::kImageSize},
+                                           SizeCase{"double size", 2 * adf::kImageSize, adf::kImageSize}));
 
 TEST_F(ReaderLoad, EmptyFileIsDataWithEmptyLabelAndNoFiles) {
     reader->loadFile(dir.writeBytes("zero.adf", ""));
@@ -93,7 +95,7 @@ TEST_F(ReaderLoad, DoubleSizeImageStillHasItsRootAtBlock880) {
     ImageBuilder disk("HD");
     disk.addFile(880, "a");
     std::vector<std::uint8_t> bytes = disk.bytes();
-    bytes.resize(2 * layout::kImageSize, 0xAA);
+    bytes.resize(2 * adf::kImageSize, 0xAA);
     reader->loadFile(dir.writeBytes("hd.adf", std::string(bytes.begin(), bytes.end())));
     EXPECT_EQ(reader->getBlockType(880), "Root");
     EXPECT_EQ(reader->listFile(0), "/a");

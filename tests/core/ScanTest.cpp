@@ -11,10 +11,12 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::ImageBuilder;
 using testing::TempDir;
 
-constexpr std::int32_t kRoot = layout::kRootBlock;
+constexpr std::int32_t kRoot = adf::kRootBlock;
 
 // Loads built images and gives back their sorted keys.
 class Scan : public ::testing::Test {
@@ -75,7 +77,7 @@ TEST_F(Scan, LinksAreNotListedButDoNotHideTheFilesBehindThem) {
     const auto hardLink = image.addHardLink(kRoot, "file_5u", first);
     const auto behind = image.addFile(kRoot, "file_24");
     // One chain: file_1a -> hard link -> file_24.
-    for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
+    for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
         image.setHashSlot(kRoot, slot, 0);
     }
     image.setHashSlot(kRoot, 3, static_cast<std::uint32_t>(first));
@@ -99,7 +101,7 @@ TEST_F(Scan, ADataOrBootBlockEndsItsChain) {
     ImageBuilder image;
     const auto first = image.addFile(kRoot, "first");
     const auto data = image.allocateBlock();  // secondary type 0: "Data"
-    const auto lost = image.addLooseHeader(layout::kTypeFile, "lost", kRoot);
+    const auto lost = image.addLooseHeader(adf::kStFile, "lost", kRoot);
     image.setNextInChain(first, static_cast<std::uint32_t>(data));
     image.setNextInChain(data, static_cast<std::uint32_t>(lost));
     const auto second = image.addFile(kRoot, "second");
@@ -235,7 +237,7 @@ TEST_P(TailoredSortOrder, FollowsTheLocalesCollation) {
     TempDir dir;
     ImageBuilder image;
     for (const std::string& name : c.names) {
-        image.addFile(layout::kRootBlock, name);
+        image.addFile(adf::kRootBlock, name);
     }
     TADFlib reader{KeyCollator(c.locale)};
     reader.loadFile(dir.write("tailored.adf", image));
