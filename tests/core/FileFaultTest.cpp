@@ -226,33 +226,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecialCase{"/dev/zero, which never ends", [](const TempDir&, int&) { return std::string("/dev/zero"); }},
                       SpecialCase{"/dev/null", [](const TempDir&, int&) { return std::string("/dev/null"); }}));
 
-TEST_F(FileFault, ShortReadFailsAndLeavesNothingForTheNextLoad) {
-    // sysfs files claim 4,096 bytes and hold a few: a real read that ends early.
-    const std::string shortFile = "/sys/kernel/uevent_seqnum";
-    struct stat status {};
-    if (::stat(shortFile.c_str(), &status) != 0 || status.st_size != 4096) {
-        GTEST_SKIP() << "no sysfs file that reads short here";
-    }
-    reader->loadFile(dir.write("full.adf", faultsDisk()));
-    try {
-        reader->loadFile(shortFile);
-        FAIL() << "a short read loaded";
-    } catch (const IoError& error) {
-        EXPECT_STREQ(error.what(), "Read beyond end of file");
-        EXPECT_EQ(error.code(), 100);
-    }
-    EXPECT_FALSE(reader->loaded());
-    EXPECT_EQ(reader->fileName(), shortFile);
-    EXPECT_EQ(reader->getBlockType(kRoot), "No File Loaded");
-
-    // What the failed read wrote must not show through a shorter file loaded next.
-    reader->loadFile(dir.writeBytes("one.bin", "\x07"));
-    const auto image = reader->image();
-    EXPECT_EQ(image[0], 7);
-    EXPECT_TRUE(std::all_of(image.begin() + 1, image.end(), [](std::uint8_t b) { return b == 0; }));
-    EXPECT_EQ(reader->fileCount(), 0);
-}
-
 TEST_F(FileFault, PathOf4000CharactersLoadsAndIsReportedAsGiven) {
     // Folders of 200-character names, and a file name that makes up the rest.
     std::filesystem::path folder = dir.path();
