@@ -2,8 +2,6 @@
 // Hand-written cases show each rule; a differential test holds the reader's order against
 // ICU's own comparison at secondary strength, over random keys in several locales.
 
-#include <unicode/ucol.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "IcuReference.h"
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
@@ -22,6 +21,7 @@ namespace {
 
 namespace adf = testing::adf;
 
+using testing::IcuReference;
 using testing::ImageBuilder;
 using testing::TempDir;
 using Keys = std::vector<std::string>;
@@ -119,39 +119,6 @@ TEST(SortOrderOfEqualKeys, SameKeyInAnotherCaseSortsAdjacent) {
     EXPECT_TRUE((keys[1] == "/Readme" && keys[2] == "/readme") || (keys[1] == "/readme" && keys[2] == "/Readme"));
     EXPECT_EQ(keys[3], "/zz");
 }
-
-// ICU used directly, as the order is defined: the locale's collator at secondary strength
-// over the key's characters, each Latin-1 byte standing for the code point of its value.
-class IcuReference {
-public:
-    explicit IcuReference(const char* locale) {
-        UErrorCode status = U_ZERO_ERROR;
-        collator_.reset(ucol_open(locale, &status));
-        if (U_FAILURE(status)) {
-            throw std::runtime_error(std::string("ucol_open failed: ") + u_errorName(status));
-        }
-        ucol_setStrength(collator_.get(), UCOL_SECONDARY);
-    }
-    int compare(const std::string& a, const std::string& b) const {
-        const std::u16string wideA = widen(a);
-        const std::u16string wideB = widen(b);
-        return ucol_strcoll(collator_.get(), wideA.data(), static_cast<int32_t>(wideA.size()), wideB.data(),
-                            static_cast<int32_t>(wideB.size()));
-    }
-
-private:
-    static std::u16string widen(const std::string& latin1) {
-        std::u16string wide;
-        for (const char c : latin1) {
-            wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-        }
-        return wide;
-    }
-    struct Close {
-        void operator()(UCollator* collator) const { ucol_close(collator); }
-    };
-    std::unique_ptr<UCollator, Close> collator_;
-};
 
 int sign(int value) { return (value > 0) - (value < 0); }
 

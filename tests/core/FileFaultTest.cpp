@@ -128,7 +128,11 @@ class FileSize : public FileFault, public ::testing::WithParamInterface<SizeCase
 
 TEST_P(FileSize, IsReadWithOneReadOfAtMostOneImage) {
     const SizeCase& c = GetParam();
-    const std::vector<std::uint8_t> disk = faultsDisk().bytes();
+    std::vector<std::uint8_t> disk = faultsDisk().bytes();
+    // Boot code in the boot blocks, so that the bytes of the short files are not zeros.
+    for (std::size_t i = 0; i < 2 * adf::kBlockSize; ++i) {
+        disk[i] = static_cast<std::uint8_t>(1 + i % 251);
+    }
     const std::string path = (dir.path() / "sized.adf").string();
     {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -143,6 +147,8 @@ TEST_P(FileSize, IsReadWithOneReadOfAtMostOneImage) {
         ASSERT_EQ(::close(fd), 0);
     }
 
+    // An earlier image whose bytes must not show past the end of this file.
+    reader->loadFile(dir.writeBytes("earlier.adf", std::string(adf::kImageSize, '\xA5')));
     const auto reads = load(path);
     EXPECT_EQ(keys(), c.expected) << c.what;
     const auto image = reader->image();
@@ -192,7 +198,7 @@ TEST_P(SpecialFile, LoadsAsAnEmptyImageWithoutBlocking) {
     EXPECT_TRUE(std::all_of(reader->image().begin(), reader->image().end(), [](std::uint8_t b) { return b == 0; }))
         << c.what;
     EXPECT_EQ(reportFile(*reader, path, ReportOptions{}),
-              (ReportLines{"", path, "", std::string(kNotStandardDiskLine)}))
+              (ReportLines{"", path, "", "        Not a standard AmigaDOS disk"}))
         << c.what;
     if (reads) {
         EXPECT_EQ(reads->calls, 0u) << c.what;

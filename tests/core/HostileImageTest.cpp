@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "HangGuard.h"
+#include "IcuReference.h"
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
@@ -233,9 +234,77 @@ struct RandomCase {
 
 class RandomRoot : public HostileImage, public ::testing::WithParamInterface<RandomCase> {};
 
-// Random bytes under a root type: what is listed depends on the bytes, but every entry
-// must be a file header reached once, named and prefixed as its block says, in order.
-TEST_P(RandomRoot, ListsOnlyFileHeadersEachOnceInOrder) {
+// Which files a walk from the root reaches, worked out from the bytes alone: every block
+// reachable from block 880 through a directory's (or the root's) hash table and own chain,
+// a file's chain or a link's chain, each block counted once, pointers 0 and outside the
+// image skipped. Any order of walking reaches the same blocks, so this model keeps none.
+struct ReachableFile {
+    std::int32_t block;
+    std::string key;
+};
+
+class ImageModel {
+public:
+    explicit ImageModel(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+
+    std::vector<ReachableFile> reachableFiles() const {
+        std::vector<bool> seen(static_cast<std::size_t>(adf::kBlockCount), false);
+        std::vector<std::int32_t> toVisit{kRoot};
+        std::vector<ReachableFile> files;
+        while (!toVisit.empty()) {
+            const std::int32_t block = toVisit.back();
+            toVisit.pop_back();
+            // 0 is an empty hash slot or the end of a chain, never block 0.
+            if (block == 0 || !adf::isBlockInImage(block) || seen[static_cast<std::size_t>(block)]) {
+                continue;
+            }
+            seen[static_cast<std::size_t>(block)] = true;
+            const std::int32_t type = longAt(block, adf::kSecondaryTypeOffset);
+            const bool directory = type == adf::kStRoot || type == adf::kStUserDir;
+            const bool link = type == adf::kStSoftLink || type == adf::kStLinkDir || type == adf::kStLinkFile;
+            if (directory) {
+                for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
+                    toVisit.push_back(longAt(block, adf::kHashTableOffset + 4 * slot));
+                }
+            }
+            if (directory || link || type == adf::kStFile) {
+                toVisit.push_back(longAt(block, adf::kHashChainOffset));
+            }
+            if (type == adf::kStFile) {
+                files.push_back({block, parentName(block) + "/" + name(block)});
+            }
+        }
+        return files;
+    }
+
+private:
+    std::int32_t longAt(std::int32_t block, std::size_t offset) const {
+        const std::size_t at = static_cast<std::size_t>(block) * adf::kBlockSize + offset;
+        return static_cast<std::int32_t>(std::uint32_t{bytes_[at]} << 24 | std::uint32_t{bytes_[at + 1]} << 16 |
+                                         std::uint32_t{bytes_[at + 2]} << 8 | std::uint32_t{bytes_[at + 3]});
+    }
+    // Up to the length byte's count of bytes (at most 30), ending early at a zero byte.
+    std::string name(std::int32_t block) const {
+        const std::size_t start = static_cast<std::size_t>(block) * adf::kBlockSize;
+        const std::size_t length = std::min<std::size_t>(bytes_[start + adf::kNameLengthOffset], adf::kMaxNameLength);
+        std::string text;
+        for (std::size_t i = 0; i < length && bytes_[start + adf::kNameOffset + i] != 0; ++i) {
+            text += static_cast<char>(bytes_[start + adf::kNameOffset + i]);
+        }
+        return text;
+    }
+    // Parent pointer 0, the root or a block outside the image: no parent name.
+    std::string parentName(std::int32_t block) const {
+        const std::int32_t parent = longAt(block, adf::kParentOffset);
+        return parent == 0 || parent == kRoot || !adf::isBlockInImage(parent) ? std::string() : name(parent);
+    }
+
+    const std::vector<std::uint8_t>& bytes_;
+};
+
+// Random bytes under a root type: the listing must hold exactly the files the model finds,
+// each once, named and prefixed as the bytes say, in ICU's root order.
+TEST_P(RandomRoot, ListsExactlyTheReachableFilesInOrder) {
     const RandomCase& c = GetParam();
     std::mt19937 random(c.seed);
     ImageBuilder image = ImageBuilder::blank();
@@ -259,33 +328,34 @@ TEST_P(RandomRoot, ListsOnlyFileHeadersEachOnceInOrder) {
     }
     image.setSecondaryType(kRoot, adf::kStRoot);
     const std::vector<std::uint8_t> bytes = image.bytes();
+    std::vector<ReachableFile> model = ImageModel(bytes).reachableFiles();
+    if (c.pointersIntoTheImage) {
+        ASSERT_GT(model.size(), 10u) << c.what << ": the image should hold reachable files";
+    }
 
     keysOf(image, c.what);
     ASSERT_EQ(reader->getBlockType(kRoot), "Root") << c.what;
-    const std::size_t labelLength = bytes[static_cast<std::size_t>(kRoot) * adf::kBlockSize + 432];
+    const std::size_t labelLength = bytes[static_cast<std::size_t>(kRoot) * adf::kBlockSize + adf::kNameLengthOffset];
     EXPECT_EQ(reader->getDiskName().size(), labelLength) << c.what;
-    if (c.pointersIntoTheImage) {
-        EXPECT_GT(reader->fileCount(), 10) << c.what << ": the walk should find files";
-    }
 
-    const KeyCollator collator("");
-    std::set<std::int32_t> blocks;
+    std::vector<ReachableFile> listed;
     for (std::int32_t i = 0; i < reader->fileCount(); ++i) {
-        const TFileDetails& details = reader->fileDetails(i);
-        const std::string key = reader->listFile(i);
-        ASSERT_TRUE(adf::isBlockInImage(details.block)) << c.what << " " << key;
-        EXPECT_EQ(reader->getBlockType(details.block), "File") << c.what << " " << key;
-        EXPECT_TRUE(blocks.insert(details.block).second) << c.what << ": block listed twice " << details.block;
-        EXPECT_EQ(key, details.path + details.name) << c.what;
-        EXPECT_EQ(details.path, reader->getParentName(details.block) + "/") << c.what;
-        EXPECT_LE(details.name.size(), adf::kMaxNameLength) << c.what;
-        EXPECT_EQ(details.name.find('\0'), std::string::npos) << c.what;
-        if (i > 0) {
-            EXPECT_LE(collator.compare(reader->listFile(i - 1), key), 0) << c.what << " at " << i;
-        }
+        listed.push_back({reader->fileDetails(i).block, reader->listFile(i)});
+    }
+    const testing::IcuReference icu("");
+    for (std::size_t i = 1; i < listed.size(); ++i) {
+        EXPECT_LE(icu.compare(listed[i - 1].key, listed[i].key), 0) << c.what << " at " << i;
+    }
+    const auto byBlock = [](const ReachableFile& a, const ReachableFile& b) { return a.block < b.block; };
+    std::sort(listed.begin(), listed.end(), byBlock);
+    std::sort(model.begin(), model.end(), byBlock);
+    ASSERT_EQ(listed.size(), model.size()) << c.what;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        EXPECT_EQ(listed[i].block, model[i].block) << c.what;
+        EXPECT_EQ(listed[i].key, model[i].key) << c.what << ", block " << model[i].block;
     }
     const ReportLines lines = reportLines(*reader, "random.adf", ReportOptions{});
-    EXPECT_EQ(lines.size(), 5u + static_cast<std::size_t>(reader->fileCount())) << c.what;
+    EXPECT_EQ(lines.size(), 5u + model.size()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomRoot,

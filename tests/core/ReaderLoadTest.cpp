@@ -54,36 +54,6 @@ TEST_F(ReaderLoad, FormattedDiskHasRootLabelAndNoFiles) {
     EXPECT_TRUE(allZero(reader->image()));
 }
 
-struct SizeCase {
-    const char* what;
-    std::size_t size;
-    std::size_t expectedLoaded;
-};
-
-class ReaderFileSize : public ReaderLoad, public ::testing::WithParamInterface<SizeCase> {};
-
-TEST_P(ReaderFileSize, ReadsAtMostOneImageAndLeavesTheRestZero) {
-    const SizeCase& c = GetParam();
-    std::string bytes(c.size, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(1 + i % 251);
-    }
-    // Load something full first, so stale bytes would show.
-    reader->loadFile(dir.write("full.adf", ImageBuilder("Full")));
-    reader->loadFile(dir.writeBytes("sized.bin", bytes));
-    const auto image = reader->image();
-    EXPECT_TRUE(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(c.expectedLoaded), bytes.begin(),
-                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
-        << c.what;
-    EXPECT_TRUE(allZero(image.subspan(c.expectedLoaded))) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, ReaderFileSize,
-                         ::testing::Values(SizeCase{"empty", 0, 0}, SizeCase{"one byte", 1, 1},
-                                           SizeCase{"a thousand bytes", 1000, 1000},
-                                           SizeCase{"exactly one image", adf::kImageSize, adf::kImageSize},
-                                           SizeCase{"double size", 2 * adf::kImageSize, adf::kImageSize}));
-
 TEST_F(ReaderLoad, EmptyFileIsDataWithEmptyLabelAndNoFiles) {
     reader->loadFile(dir.writeBytes("zero.adf", ""));
     EXPECT_EQ(reader->getBlockType(880), "Data");

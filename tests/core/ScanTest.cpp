@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,67 @@ TEST_F(Scan, SecondLoadMatchesAFreshReader) {
     EXPECT_EQ(again[0], fresh.listFile(0));
     EXPECT_EQ(reader->getDiskName(), fresh.getDiskName());
     EXPECT_TRUE(std::equal(reader->image().begin(), reader->image().end(), fresh.image().begin()));
+}
+
+// Random trees from the builder, with names that often share a hash slot (so directories
+// and files sit in chains), soft links, and hard links to files and directories. What the
+// builder put in says what must be listed: every file once, under its own directory's name,
+// with its size and header block.
+TEST_F(Scan, RandomTreesListEveryFileTheBuilderPutIn) {
+    struct PlannedFile {
+        std::string key;
+        std::int32_t size;
+        std::int32_t block;
+        bool operator<(const PlannedFile& other) const { return block < other.block; }
+        bool operator==(const PlannedFile& other) const = default;
+    };
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](std::size_t count) {
+            return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+        };
+        ImageBuilder image("Random");
+        std::vector<std::pair<std::int32_t, std::string>> directories{{kRoot, ""}};
+        std::vector<std::int32_t> targets;
+        std::vector<PlannedFile> planned;
+        for (int i = 0; i < 260; ++i) {
+            const auto [parent, parentName] = directories[pick(directories.size())];
+            std::string name;
+            for (std::size_t length = 1 + pick(8); name.size() < length;) {
+                name += "aAbBcdEf_"[pick(9)];
+            }
+            name.append(".").append(std::to_string(i));
+            const std::size_t kind = pick(10);
+            if (kind < 2) {
+                const std::int32_t directory = image.addDirectory(parent, name);
+                directories.emplace_back(directory, name);
+                targets.push_back(directory);
+            } else if (kind == 2) {
+                image.addSoftLink(parent, name, "s:startup-sequence");
+            } else if (kind == 3 && !targets.empty()) {
+                image.addHardLink(parent, name, targets[pick(targets.size())]);
+            } else {
+                const auto size = static_cast<std::int32_t>(pick(900));
+                const std::int32_t block = image.addFile(parent, name, size);
+                planned.push_back({parentName + "/" + name, size, block});
+                targets.push_back(block);
+            }
+        }
+        keysOf(image);
+        std::vector<PlannedFile> listed;
+        for (std::int32_t i = 0; i < reader->fileCount(); ++i) {
+            const TFileDetails& details = reader->fileDetails(i);
+            listed.push_back({reader->listFile(i), details.size, details.block});
+        }
+        std::sort(listed.begin(), listed.end());
+        std::sort(planned.begin(), planned.end());
+        ASSERT_EQ(listed.size(), planned.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < planned.size(); ++i) {
+            EXPECT_EQ(listed[i], planned[i]) << "seed " << seed << ": planned " << planned[i].key << " in block "
+                                             << planned[i].block << ", listed " << listed[i].key << " in block "
+                                             << listed[i].block;
+        }
+    }
 }
 
 }  // namespace
