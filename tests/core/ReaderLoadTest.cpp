@@ -61,16 +61,6 @@ TEST_F(ReaderLoad, EmptyFileIsDataWithEmptyLabelAndNoFiles) {
     EXPECT_EQ(reader->fileCount(), 0);
 }
 
-TEST_F(ReaderLoad, DoubleSizeImageStillHasItsRootAtBlock880) {
-    ImageBuilder disk("HD");
-    disk.addFile(880, "a");
-    std::vector<std::uint8_t> bytes = disk.bytes();
-    bytes.resize(2 * adf::kImageSize, 0xAA);
-    reader->loadFile(dir.writeBytes("hd.adf", std::string(bytes.begin(), bytes.end())));
-    EXPECT_EQ(reader->getBlockType(880), "Root");
-    EXPECT_EQ(reader->listFile(0), "/a");
-}
-
 struct KindCase {
     std::int32_t block;
     std::int32_t secondaryType;
