@@ -17,11 +17,13 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::ImageBuilder;
 using testing::runProcess;
 using testing::TempDir;
 
-constexpr std::int32_t kRoot = layout::kRootBlock;
+constexpr std::int32_t kRoot = adf::kRootBlock;
 
 // A random tree of directories and files with names that often collide in the hash table.
 ImageBuilder randomDisk(std::mt19937& random, int files) {

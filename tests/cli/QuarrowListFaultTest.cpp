@@ -21,12 +21,14 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::ImageBuilder;
 using testing::ProcessResult;
 using testing::runProcess;
 using testing::TempDir;
 
-constexpr std::int32_t kRoot = layout::kRootBlock;
+constexpr std::int32_t kRoot = adf::kRootBlock;
 constexpr const char* kEndsWithin = "60";  // seconds; `timeout` then kills it and the status is 137
 
 ProcessResult quarrowList(const std::vector<std::string>& files) {
@@ -50,8 +52,8 @@ TEST_F(QuarrowListFaults, DamagedDisksAndSpecialFilesEndAndAreReportedExactly) {
     const auto b = cycles.addDirectory(a, "dirB");
     cycles.addFile(b, "inB");
     cycles.setNextInChain(b, static_cast<std::uint32_t>(a));
-    for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
-        if (cycles.longAt(kRoot, layout::kHashTableOffset + 4 * slot) == 0) {
+    for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
+        if (cycles.longAt(kRoot, adf::kHashTableOffset + 4 * slot) == 0) {
             cycles.setHashSlot(kRoot, slot, 0xFFFFFFFF);  // outside the image
             break;
         }
@@ -61,8 +63,8 @@ TEST_F(QuarrowListFaults, DamagedDisksAndSpecialFilesEndAndAreReportedExactly) {
     ImageBuilder diamond("Diamond");
     std::int32_t above = kRoot;
     for (int level = 0; level < 40; ++level) {
-        const auto directory = diamond.addLooseHeader(layout::kTypeDirectory, std::string("l").append(std::to_string(level)), above);
-        for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
+        const auto directory = diamond.addLooseHeader(adf::kStUserDir, std::string("l").append(std::to_string(level)), above);
+        for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
             diamond.setHashSlot(above, slot, static_cast<std::uint32_t>(directory));
         }
         above = directory;

@@ -2,10 +2,13 @@
 
 #include <array>
 
+#include "AdfFormat.h"
 #include "quarrow/BlockView.h"
 
 namespace quarrow {
 namespace {
+
+namespace adf = testing::adf;
 
 TEST(SwapLong, ReversesTheFourBytes) {
     std::uint32_t value = 0x11223344;
@@ -16,7 +19,7 @@ TEST(SwapLong, ReversesTheFourBytes) {
 }
 
 TEST(BlockView, ReadsBigEndianFieldsAndRefusesFieldsPastTheBlock) {
-    std::array<std::uint8_t, layout::kBlockSize> bytes{};
+    std::array<std::uint8_t, adf::kBlockSize> bytes{};
     bytes[508] = 0xFF;
     bytes[509] = 0xFF;
     bytes[510] = 0xFF;
@@ -24,7 +27,7 @@ TEST(BlockView, ReadsBigEndianFieldsAndRefusesFieldsPastTheBlock) {
     bytes[24] = 0x00;
     bytes[27] = 0x07;
     const BlockView view(bytes);
-    EXPECT_EQ(view.signedLongAt(layout::kSecondaryTypeOffset), -3);
+    EXPECT_EQ(view.signedLongAt(adf::kSecondaryTypeOffset), -3);
     EXPECT_EQ(view.longAt(24), 7u);
     EXPECT_THROW(view.longAt(509), std::out_of_range);
     EXPECT_THROW(view.bytes(512, 1), std::out_of_range);
@@ -42,10 +45,10 @@ class HeaderName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(HeaderName, IsReadByItsLengthByteAndEndsAtAZeroByte) {
     const NameCase& c = GetParam();
-    std::array<std::uint8_t, layout::kBlockSize> bytes{};
-    bytes[layout::kNameLengthOffset] = c.lengthByte;
+    std::array<std::uint8_t, adf::kBlockSize> bytes{};
+    bytes[adf::kNameLengthOffset] = c.lengthByte;
     for (std::size_t i = 0; i < c.field.size(); ++i) {
-        bytes[layout::kNameOffset + i] = static_cast<std::uint8_t>(c.field[i]);
+        bytes[adf::kNameOffset + i] = static_cast<std::uint8_t>(c.field[i]);
     }
     EXPECT_EQ(std::string(BlockView(bytes).headerName()), c.expected) << c.what;
 }

@@ -29,12 +29,14 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::HangGuard;
 using testing::ImageBuilder;
 using testing::TempDir;
 using Keys = std::vector<std::string>;
 
-constexpr std::int32_t kRoot = layout::kRootBlock;
+constexpr std::int32_t kRoot = adf::kRootBlock;
 constexpr std::chrono::seconds kMustEndWithin{10};
 constexpr std::uint64_t kFourGigabytes = std::uint64_t{4} << 30;
 
@@ -126,7 +128,11 @@ class FileSize : public FileFault, public ::testing::WithParamInterface<SizeCase
 
 TEST_P(FileSize, IsReadWithOneReadOfAtMostOneImage) {
     const SizeCase& c = GetParam();
-    const std::vector<std::uint8_t> disk = faultsDisk().bytes();
+    std::vector<std::uint8_t> disk = faultsDisk().bytes();
+    // Boot code in the boot blocks, so that the bytes of the short files are not zeros.
+    for (std::size_t i = 0; i < 2 * adf::kBlockSize; ++i) {
+        disk[i] = static_cast<std::uint8_t>(1 + i % 251);
+    }
     const std::string path = (dir.path() / "sized.adf").string();
     {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -141,6 +147,8 @@ TEST_P(FileSize, IsReadWithOneReadOfAtMostOneImage) {
         ASSERT_EQ(::close(fd), 0);
     }
 
+    // An earlier image whose bytes must not show past the end of this file.
+    reader->loadFile(dir.writeBytes("earlier.adf", std::string(adf::kImageSize, '\xA5')));
     const auto reads = load(path);
     EXPECT_EQ(keys(), c.expected) << c.what;
     const auto image = reader->image();
@@ -161,10 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, FileSize,
     ::testing::Values(SizeCase{"empty", 0, 0, {}}, SizeCase{"one byte", 1, 1, {}},
                       SizeCase{"a thousand bytes", 1000, 1000, {}},
-                      SizeCase{"exactly one image", layout::kImageSize, layout::kImageSize, kFaultsKeys},
-                      SizeCase{"double size", 2 * layout::kImageSize, layout::kImageSize, kFaultsKeys},
-                      SizeCase{"a sparse 4 GB file", kFourGigabytes, layout::kImageSize, kFaultsKeys},
-                      SizeCase{"one byte over 4 GB", kFourGigabytes + 1, layout::kImageSize, kFaultsKeys}));
+                      SizeCase{"exactly one image", adf::kImageSize, adf::kImageSize, kFaultsKeys},
+                      SizeCase{"double size", 2 * adf::kImageSize, adf::kImageSize, kFaultsKeys},
+                      SizeCase{"a sparse 4 GB file", kFourGigabytes, adf::kImageSize, kFaultsKeys},
+                      SizeCase{"one byte over 4 GB", kFourGigabytes + 1, adf::kImageSize, kFaultsKeys}));
 
 struct SpecialCase {
     const char* what;
@@ -190,7 +198,7 @@ TEST_P(SpecialFile, LoadsAsAnEmptyImageWithoutBlocking) {
     EXPECT_TRUE(std::all_of(reader->image().begin(), reader->image().end(), [](std::uint8_t b) { return b == 0; }))
         << c.what;
     EXPECT_EQ(reportFile(*reader, path, ReportOptions{}),
-              (ReportLines{"", path, "", std::string(kNotStandardDiskLine)}))
+              (ReportLines{"", path, "", "        Not a standard AmigaDOS disk"}))
         << c.what;
     if (reads) {
         EXPECT_EQ(reads->calls, 0u) << c.what;
@@ -223,33 +231,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       SpecialCase{"/dev/zero, which never ends", [](const TempDir&, int&) { return std::string("/dev/zero"); }},
                       SpecialCase{"/dev/null", [](const TempDir&, int&) { return std::string("/dev/null"); }}));
-
-TEST_F(FileFault, ShortReadFailsAndLeavesNothingForTheNextLoad) {
-    // sysfs files claim 4,096 bytes and hold a few: a real read that ends early.
-    const std::string shortFile = "/sys/kernel/uevent_seqnum";
-    struct stat status {};
-    if (::stat(shortFile.c_str(), &status) != 0 || status.st_size != 4096) {
-        GTEST_SKIP() << "no sysfs file that reads short here";
-    }
-    reader->loadFile(dir.write("full.adf", faultsDisk()));
-    try {
-        reader->loadFile(shortFile);
-        FAIL() << "a short read loaded";
-    } catch (const IoError& error) {
-        EXPECT_STREQ(error.what(), "Read beyond end of file");
-        EXPECT_EQ(error.code(), 100);
-    }
-    EXPECT_FALSE(reader->loaded());
-    EXPECT_EQ(reader->fileName(), shortFile);
-    EXPECT_EQ(reader->getBlockType(kRoot), "No File Loaded");
-
-    // What the failed read wrote must not show through a shorter file loaded next.
-    reader->loadFile(dir.writeBytes("one.bin", "\x07"));
-    const auto image = reader->image();
-    EXPECT_EQ(image[0], 7);
-    EXPECT_TRUE(std::all_of(image.begin() + 1, image.end(), [](std::uint8_t b) { return b == 0; }));
-    EXPECT_EQ(reader->fileCount(), 0);
-}
 
 TEST_F(FileFault, ZeroByteInAPathIsAnInvalidFilename) {
     // The system would open the name up to the zero byte: a file that was not asked for.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "HangGuard.h"
+#include "IcuReference.h"
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
@@ -25,20 +26,22 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::HangGuard;
 using testing::ImageBuilder;
 using testing::TempDir;
 using Keys = std::vector<std::string>;
 
-constexpr std::int32_t kRoot = layout::kRootBlock;
+constexpr std::int32_t kRoot = adf::kRootBlock;
 constexpr std::chrono::seconds kMustEndWithin{10};
 
 std::uint32_t pointer(std::int32_t block) { return static_cast<std::uint32_t>(block); }
 
 // A hash slot of a directory that no entry uses yet.
 std::size_t freeSlot(const ImageBuilder& image, std::int32_t directory) {
-    for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
-        if (image.longAt(directory, layout::kHashTableOffset + 4 * slot) == 0) {
+    for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
+        if (image.longAt(directory, adf::kHashTableOffset + 4 * slot) == 0) {
             return slot;
         }
     }
@@ -143,8 +146,8 @@ TEST_F(HostileImage, FortyLevelDiamondOfDirectoriesListsItsOneFile) {
     std::int32_t above = kRoot;
     for (int level = 0; level < 40; ++level) {
         const std::string name = (level < 10 ? "level0" : "level") + std::to_string(level);
-        const auto directory = image.addLooseHeader(layout::kTypeDirectory, name, above);
-        for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
+        const auto directory = image.addLooseHeader(adf::kStUserDir, name, above);
+        for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
             image.setHashSlot(above, slot, pointer(directory));
         }
         if (above != kRoot) {
@@ -152,8 +155,8 @@ TEST_F(HostileImage, FortyLevelDiamondOfDirectoriesListsItsOneFile) {
         }
         above = directory;
     }
-    const auto bottom = image.addLooseHeader(layout::kTypeFile, "bottom", above);
-    for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
+    const auto bottom = image.addLooseHeader(adf::kStFile, "bottom", above);
+    for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
         image.setHashSlot(above, slot, pointer(bottom));
     }
     EXPECT_EQ(keysOf(image, "a 40-level diamond"), Keys{"level39/bottom"});
@@ -168,7 +171,7 @@ TEST_F(HostileImage, HashChainThroughSeventeenHundredBlocksIsListedWhole) {
         std::array<char, 8> digits{};
         std::snprintf(digits.data(), digits.size(), "f%04d", i);
         const std::string name(digits.data());
-        const auto file = image.addLooseHeader(layout::kTypeFile, name, kRoot);
+        const auto file = image.addLooseHeader(adf::kStFile, name, kRoot);
         if (previous == kRoot) {
             image.setHashSlot(kRoot, 0, pointer(file));
         } else {
@@ -231,23 +234,91 @@ struct RandomCase {
 
 class RandomRoot : public HostileImage, public ::testing::WithParamInterface<RandomCase> {};
 
-// Random bytes under a root type: what is listed depends on the bytes, but every entry
-// must be a file header reached once, named and prefixed as its block says, in order.
-TEST_P(RandomRoot, ListsOnlyFileHeadersEachOnceInOrder) {
+// Which files a walk from the root reaches, worked out from the bytes alone: every block
+// reachable from block 880 through a directory's (or the root's) hash table and own chain,
+// a file's chain or a link's chain, each block counted once, pointers 0 and outside the
+// image skipped. Any order of walking reaches the same blocks, so this model keeps none.
+struct ReachableFile {
+    std::int32_t block;
+    std::string key;
+};
+
+class ImageModel {
+public:
+    explicit ImageModel(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+
+    std::vector<ReachableFile> reachableFiles() const {
+        std::vector<bool> seen(static_cast<std::size_t>(adf::kBlockCount), false);
+        std::vector<std::int32_t> toVisit{kRoot};
+        std::vector<ReachableFile> files;
+        while (!toVisit.empty()) {
+            const std::int32_t block = toVisit.back();
+            toVisit.pop_back();
+            // 0 is an empty hash slot or the end of a chain, never block 0.
+            if (block == 0 || !adf::isBlockInImage(block) || seen[static_cast<std::size_t>(block)]) {
+                continue;
+            }
+            seen[static_cast<std::size_t>(block)] = true;
+            const std::int32_t type = longAt(block, adf::kSecondaryTypeOffset);
+            const bool directory = type == adf::kStRoot || type == adf::kStUserDir;
+            const bool link = type == adf::kStSoftLink || type == adf::kStLinkDir || type == adf::kStLinkFile;
+            if (directory) {
+                for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
+                    toVisit.push_back(longAt(block, adf::kHashTableOffset + 4 * slot));
+                }
+            }
+            if (directory || link || type == adf::kStFile) {
+                toVisit.push_back(longAt(block, adf::kHashChainOffset));
+            }
+            if (type == adf::kStFile) {
+                files.push_back({block, parentName(block) + "/" + name(block)});
+            }
+        }
+        return files;
+    }
+
+private:
+    std::int32_t longAt(std::int32_t block, std::size_t offset) const {
+        const std::size_t at = static_cast<std::size_t>(block) * adf::kBlockSize + offset;
+        return static_cast<std::int32_t>(std::uint32_t{bytes_[at]} << 24 | std::uint32_t{bytes_[at + 1]} << 16 |
+                                         std::uint32_t{bytes_[at + 2]} << 8 | std::uint32_t{bytes_[at + 3]});
+    }
+    // Up to the length byte's count of bytes (at most 30), ending early at a zero byte.
+    std::string name(std::int32_t block) const {
+        const std::size_t start = static_cast<std::size_t>(block) * adf::kBlockSize;
+        const std::size_t length = std::min<std::size_t>(bytes_[start + adf::kNameLengthOffset], adf::kMaxNameLength);
+        std::string text;
+        for (std::size_t i = 0; i < length && bytes_[start + adf::kNameOffset + i] != 0; ++i) {
+            text += static_cast<char>(bytes_[start + adf::kNameOffset + i]);
+        }
+        return text;
+    }
+    // Parent pointer 0, the root or a block outside the image: no parent name.
+    std::string parentName(std::int32_t block) const {
+        const std::int32_t parent = longAt(block, adf::kParentOffset);
+        return parent == 0 || parent == kRoot || !adf::isBlockInImage(parent) ? std::string() : name(parent);
+    }
+
+    const std::vector<std::uint8_t>& bytes_;
+};
+
+// Random bytes under a root type: the listing must hold exactly the files the model finds,
+// each once, named and prefixed as the bytes say, in ICU's root order.
+TEST_P(RandomRoot, ListsExactlyTheReachableFilesInOrder) {
     const RandomCase& c = GetParam();
     std::mt19937 random(c.seed);
     ImageBuilder image = ImageBuilder::blank();
-    for (std::int32_t block = 0; block < layout::kBlockCount; ++block) {
-        for (std::size_t offset = 0; offset < layout::kBlockSize; offset += 4) {
+    for (std::int32_t block = 0; block < adf::kBlockCount; ++block) {
+        for (std::size_t offset = 0; offset < adf::kBlockSize; offset += 4) {
             image.setLong(block, offset, static_cast<std::uint32_t>(random()));
         }
     }
     if (c.pointersIntoTheImage) {
         constexpr std::int32_t kTypes[] = {1, 2, 2, 3, 4, -4, -3, -3, -3, 0, 77};
-        std::uniform_int_distribution<std::int32_t> anyBlock(-2, layout::kBlockCount + 1);
+        std::uniform_int_distribution<std::int32_t> anyBlock(-2, adf::kBlockCount + 1);
         std::uniform_int_distribution<std::size_t> anyType(0, std::size(kTypes) - 1);
-        for (std::int32_t block = 0; block < layout::kBlockCount; ++block) {
-            for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
+        for (std::int32_t block = 0; block < adf::kBlockCount; ++block) {
+            for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
                 image.setHashSlot(block, slot, slot % 8 == 0 ? pointer(anyBlock(random)) : 0);
             }
             image.setNextInChain(block, pointer(anyBlock(random)));
@@ -255,35 +326,36 @@ TEST_P(RandomRoot, ListsOnlyFileHeadersEachOnceInOrder) {
             image.setSecondaryType(block, kTypes[anyType(random)]);
         }
     }
-    image.setSecondaryType(kRoot, layout::kTypeRoot);
+    image.setSecondaryType(kRoot, adf::kStRoot);
     const std::vector<std::uint8_t> bytes = image.bytes();
+    std::vector<ReachableFile> model = ImageModel(bytes).reachableFiles();
+    if (c.pointersIntoTheImage) {
+        ASSERT_GT(model.size(), 10u) << c.what << ": the image should hold reachable files";
+    }
 
     keysOf(image, c.what);
     ASSERT_EQ(reader->getBlockType(kRoot), "Root") << c.what;
-    const std::size_t labelLength = bytes[static_cast<std::size_t>(kRoot) * layout::kBlockSize + 432];
+    const std::size_t labelLength = bytes[static_cast<std::size_t>(kRoot) * adf::kBlockSize + adf::kNameLengthOffset];
     EXPECT_EQ(reader->getDiskName().size(), labelLength) << c.what;
-    if (c.pointersIntoTheImage) {
-        EXPECT_GT(reader->fileCount(), 10) << c.what << ": the walk should find files";
-    }
 
-    const KeyCollator collator("");
-    std::set<std::int32_t> blocks;
+    std::vector<ReachableFile> listed;
     for (std::int32_t i = 0; i < reader->fileCount(); ++i) {
-        const TFileDetails& details = reader->fileDetails(i);
-        const std::string key = reader->listFile(i);
-        ASSERT_TRUE(layout::isBlockInImage(details.block)) << c.what << " " << key;
-        EXPECT_EQ(reader->getBlockType(details.block), "File") << c.what << " " << key;
-        EXPECT_TRUE(blocks.insert(details.block).second) << c.what << ": block listed twice " << details.block;
-        EXPECT_EQ(key, details.path + details.name) << c.what;
-        EXPECT_EQ(details.path, reader->getParentName(details.block) + "/") << c.what;
-        EXPECT_LE(details.name.size(), layout::kMaxNameLength) << c.what;
-        EXPECT_EQ(details.name.find('\0'), std::string::npos) << c.what;
-        if (i > 0) {
-            EXPECT_LE(collator.compare(reader->listFile(i - 1), key), 0) << c.what << " at " << i;
-        }
+        listed.push_back({reader->fileDetails(i).block, reader->listFile(i)});
+    }
+    const testing::IcuReference icu("");
+    for (std::size_t i = 1; i < listed.size(); ++i) {
+        EXPECT_LE(icu.compare(listed[i - 1].key, listed[i].key), 0) << c.what << " at " << i;
+    }
+    const auto byBlock = [](const ReachableFile& a, const ReachableFile& b) { return a.block < b.block; };
+    std::sort(listed.begin(), listed.end(), byBlock);
+    std::sort(model.begin(), model.end(), byBlock);
+    ASSERT_EQ(listed.size(), model.size()) << c.what;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        EXPECT_EQ(listed[i].block, model[i].block) << c.what;
+        EXPECT_EQ(listed[i].key, model[i].key) << c.what << ", block " << model[i].block;
     }
     const ReportLines lines = reportLines(*reader, "random.adf", ReportOptions{});
-    EXPECT_EQ(lines.size(), 5u + static_cast<std::size_t>(reader->fileCount())) << c.what;
+    EXPECT_EQ(lines.size(), 5u + model.size()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomRoot,

@@ -18,6 +18,8 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::ImageBuilder;
 using testing::TempDir;
 
@@ -52,51 +54,11 @@ TEST_F(ReaderLoad, FormattedDiskHasRootLabelAndNoFiles) {
     EXPECT_TRUE(allZero(reader->image()));
 }
 
-struct SizeCase {
-    const char* what;
-    std::size_t size;
-    std::size_t expectedLoaded;
-};
-
-class ReaderFileSize : public ReaderLoad, public ::testing::WithParamInterface<SizeCase> {};
-
-TEST_P(ReaderFileSize, ReadsAtMostOneImageAndLeavesTheRestZero) {
-    const SizeCase& c = GetParam();
-    std::string bytes(c.size, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(1 + i % 251);
-    }
-    // Load something full first, so stale bytes would show.
-    reader->loadFile(dir.write("full.adf", ImageBuilder("Full")));
-    reader->loadFile(dir.writeBytes("sized.bin", bytes));
-    const auto image = reader->image();
-    EXPECT_TRUE(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(c.expectedLoaded), bytes.begin(),
-                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
-        << c.what;
-    EXPECT_TRUE(allZero(image.subspan(c.expectedLoaded))) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, ReaderFileSize,
-                         ::testing::Values(SizeCase{"empty", 0, 0}, SizeCase{"one byte", 1, 1},
-                                           SizeCase{"a thousand bytes", 1000, 1000},
-                                           SizeCase{"exactly one image", layout::kImageSize, layout::kImageSize},
-                                           SizeCase{"double size", 2 * layout::kImageSize, layout::kImageSize}));
-
 TEST_F(ReaderLoad, EmptyFileIsDataWithEmptyLabelAndNoFiles) {
     reader->loadFile(dir.writeBytes("zero.adf", ""));
     EXPECT_EQ(reader->getBlockType(880), "Data");
     EXPECT_EQ(reader->getDiskName(), "");
     EXPECT_EQ(reader->fileCount(), 0);
-}
-
-TEST_F(ReaderLoad, DoubleSizeImageStillHasItsRootAtBlock880) {
-    ImageBuilder disk("HD");
-    disk.addFile(880, "a");
-    std::vector<std::uint8_t> bytes = disk.bytes();
-    bytes.resize(2 * layout::kImageSize, 0xAA);
-    reader->loadFile(dir.writeBytes("hd.adf", std::string(bytes.begin(), bytes.end())));
-    EXPECT_EQ(reader->getBlockType(880), "Root");
-    EXPECT_EQ(reader->listFile(0), "/a");
 }
 
 struct KindCase {

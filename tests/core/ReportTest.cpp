@@ -11,6 +11,8 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::ImageBuilder;
 using testing::TempDir;
 using Lines = ReportLines;
@@ -31,9 +33,9 @@ protected:
 TEST_P(ReportOptionsMatrix, GivesExactlyTheLinesOfTheChosenSections) {
     const OptionCase& c = GetParam();
     ImageBuilder disk("Games");
-    const auto dirBlock = disk.addDirectory(layout::kRootBlock, "s");
+    const auto dirBlock = disk.addDirectory(adf::kRootBlock, "s");
     disk.addFile(dirBlock, "startup-sequence");
-    disk.addFile(layout::kRootBlock, "Game");
+    disk.addFile(adf::kRootBlock, "Game");
     const std::string path =
         c.standardDisk ? dir.write("std disk.adf", disk) : dir.writeBytes("other.bin", "not a disk at all");
     Lines expected = c.expected;
@@ -90,7 +92,7 @@ TEST_F(Report, LabelBytesAreKeptAsTheyAre) {
 
 TEST_F(Report, SameFileTwiceGivesTwoIdenticalReports) {
     ImageBuilder disk("Twice");
-    disk.addFile(layout::kRootBlock, "a");
+    disk.addFile(adf::kRootBlock, "a");
     const std::string path = dir.write("twice.adf", disk);
     const Lines first = reportFile(*reader, path, {});
     EXPECT_EQ(reportFile(*reader, path, {}), first);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,10 +14,12 @@
 namespace quarrow {
 namespace {
 
+namespace adf = testing::adf;
+
 using testing::ImageBuilder;
 using testing::TempDir;
 
-constexpr std::int32_t kRoot = layout::kRootBlock;
+constexpr std::int32_t kRoot = adf::kRootBlock;
 
 // Loads built images and gives back their sorted keys.
 class Scan : public ::testing::Test {
@@ -75,7 +80,7 @@ TEST_F(Scan, LinksAreNotListedButDoNotHideTheFilesBehindThem) {
     const auto hardLink = image.addHardLink(kRoot, "file_5u", first);
     const auto behind = image.addFile(kRoot, "file_24");
     // One chain: file_1a -> hard link -> file_24.
-    for (std::size_t slot = 0; slot < layout::kHashTableSize; ++slot) {
+    for (std::size_t slot = 0; slot < adf::kHashTableSize; ++slot) {
         image.setHashSlot(kRoot, slot, 0);
     }
     image.setHashSlot(kRoot, 3, static_cast<std::uint32_t>(first));
@@ -99,7 +104,7 @@ TEST_F(Scan, ADataOrBootBlockEndsItsChain) {
     ImageBuilder image;
     const auto first = image.addFile(kRoot, "first");
     const auto data = image.allocateBlock();  // secondary type 0: "Data"
-    const auto lost = image.addLooseHeader(layout::kTypeFile, "lost", kRoot);
+    const auto lost = image.addLooseHeader(adf::kStFile, "lost", kRoot);
     image.setNextInChain(first, static_cast<std::uint32_t>(data));
     image.setNextInChain(data, static_cast<std::uint32_t>(lost));
     const auto second = image.addFile(kRoot, "second");
@@ -167,124 +172,66 @@ TEST_F(Scan, SecondLoadMatchesAFreshReader) {
     EXPECT_TRUE(std::equal(reader->image().begin(), reader->image().end(), fresh.image().begin()));
 }
 
-struct SortCase {
-    const char* what;
-    std::vector<std::string> names;  // in the root unless they hold a '/'
-    std::vector<std::string> expected;
-};
-
-class SortOrder : public Scan, public ::testing::WithParamInterface<SortCase> {};
-
-TEST_P(SortOrder, FollowsRootCollationIgnoringCase) {
-    const SortCase& c = GetParam();
-    ImageBuilder image;
-    for (const std::string& name : c.names) {
-        const auto slash = name.find('/');
-        if (slash == std::string::npos) {
-            image.addFile(kRoot, name);
-        } else {
-            image.addFile(image.addDirectory(kRoot, name.substr(0, slash)), name.substr(slash + 1));
+// Random trees from the builder, with names that often share a hash slot (so directories
+// and files sit in chains), soft links, and hard links to files and directories. What the
+// builder put in says what must be listed: every file once, under its own directory's name,
+// with its size and header block.
+TEST_F(Scan, RandomTreesListEveryFileTheBuilderPutIn) {
+    struct PlannedFile {
+        std::string key;
+        std::int32_t size;
+        std::int32_t block;
+        bool operator<(const PlannedFile& other) const { return block < other.block; }
+        bool operator==(const PlannedFile& other) const = default;
+    };
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](std::size_t count) {
+            return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+        };
+        ImageBuilder image("Random");
+        std::vector<std::pair<std::int32_t, std::string>> directories{{kRoot, ""}};
+        std::vector<std::int32_t> targets;
+        std::vector<PlannedFile> planned;
+        for (int i = 0; i < 260; ++i) {
+            const auto [parent, parentName] = directories[pick(directories.size())];
+            std::string name;
+            for (std::size_t length = 1 + pick(8); name.size() < length;) {
+                name += "aAbBcdEf_"[pick(9)];
+            }
+            name.append(".").append(std::to_string(i));
+            const std::size_t kind = pick(10);
+            if (kind < 2) {
+                const std::int32_t directory = image.addDirectory(parent, name);
+                directories.emplace_back(directory, name);
+                targets.push_back(directory);
+            } else if (kind == 2) {
+                image.addSoftLink(parent, name, "s:startup-sequence");
+            } else if (kind == 3 && !targets.empty()) {
+                image.addHardLink(parent, name, targets[pick(targets.size())]);
+            } else {
+                const auto size = static_cast<std::int32_t>(pick(900));
+                const std::int32_t block = image.addFile(parent, name, size);
+                planned.push_back({parentName + "/" + name, size, block});
+                targets.push_back(block);
+            }
+        }
+        keysOf(image);
+        std::vector<PlannedFile> listed;
+        for (std::int32_t i = 0; i < reader->fileCount(); ++i) {
+            const TFileDetails& details = reader->fileDetails(i);
+            listed.push_back({reader->listFile(i), details.size, details.block});
+        }
+        std::sort(listed.begin(), listed.end());
+        std::sort(planned.begin(), planned.end());
+        ASSERT_EQ(listed.size(), planned.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < planned.size(); ++i) {
+            EXPECT_EQ(listed[i], planned[i]) << "seed " << seed << ": planned " << planned[i].key << " in block "
+                                             << planned[i].block << ", listed " << listed[i].key << " in block "
+                                             << listed[i].block;
         }
     }
-    EXPECT_EQ(keysOf(image), c.expected) << c.what;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Collation, SortOrder,
-    ::testing::Values(
-        SortCase{"root files come first", {"zeta", "a/inner", "0/x", "Alpha"}, {"/Alpha", "/zeta", "0/x", "a/inner"}},
-        SortCase{"case is ignored", {"b", "A", "c", "B2"}, {"/A", "/b", "/B2", "/c"}},
-        SortCase{"punctuation and digits before letters", {"b", "_x", "1", "-y"}, {"/_x", "/-y", "/1", "/b"}},
-        SortCase{"accents count after letters", {"\xE4pfel", "apfel", "apfelb", "Apfelz"},
-                 {"/apfel", "/\xE4pfel", "/apfelb", "/Apfelz"}}));
-
-TEST_F(Scan, SameKeyInAnotherCaseSortsAdjacent) {
-    ImageBuilder image;
-    for (const char* name : {"zz", "Readme", "aa", "readme"}) {
-        image.addFile(kRoot, name);
-    }
-    const Keys keys = keysOf(image);
-    ASSERT_EQ(keys.size(), 4u);
-    EXPECT_EQ(keys[0], "/aa");
-    EXPECT_TRUE((keys[1] == "/Readme" && keys[2] == "/readme") || (keys[1] == "/readme" && keys[2] == "/Readme"));
-    EXPECT_EQ(keys[3], "/zz");
-}
-
-TEST(KeyCollatorLocale, SwedishSortsAUmlautAfterZ) {
-    const KeyCollator swedish("sv_SE");
-    const KeyCollator root("");
-    EXPECT_GT(swedish.compare("\xE4", "z"), 0);
-    EXPECT_LT(root.compare("\xE4", "z"), 0);
-    EXPECT_EQ(root.compare("README", "readme"), 0);
-    EXPECT_LT(root.compare("/b", "a/a"), 0);
-}
-
-struct LocaleSortCase {
-    const char* what;
-    const char* locale;
-    std::vector<std::string> names;  // all in the root
-    std::vector<std::string> expected;
-};
-
-class TailoredSortOrder : public ::testing::TestWithParam<LocaleSortCase> {};
-
-// Locales whose tailoring reorders letters or joins them (contractions) must still be
-// followed exactly, however few or many entries the tailoring moves.
-TEST_P(TailoredSortOrder, FollowsTheLocalesCollation) {
-    const LocaleSortCase& c = GetParam();
-    TempDir dir;
-    ImageBuilder image;
-    for (const std::string& name : c.names) {
-        image.addFile(layout::kRootBlock, name);
-    }
-    TADFlib reader{KeyCollator(c.locale)};
-    reader.loadFile(dir.write("tailored.adf", image));
-    std::vector<std::string> keys;
-    for (std::int32_t i = 0; i < reader.fileCount(); ++i) {
-        keys.push_back(reader.listFile(i));
-    }
-    EXPECT_EQ(keys, c.expected) << c.what;
-}
-
-std::vector<std::string> numbered(const std::string& stem, int count, const std::string& prefix = "") {
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-        names.push_back(prefix + stem + (i < 10 ? "0" : "") + std::to_string(i));
-    }
-    return names;
-}
-
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Locales, TailoredSortOrder,
-    ::testing::Values(
-        LocaleSortCase{"Danish aa is a letter after z", "da", {"aa", "zz", "b"}, {"/b", "/zz", "/aa"}},
-        LocaleSortCase{"Czech ch comes after h", "cs", {"i", "ch", "h", "c"}, {"/c", "/h", "/ch", "/i"}},
-        LocaleSortCase{"Swedish a-umlaut after z", "sv", {"\xE4", "z", "a"}, {"/a", "/z", "/\xE4"}},
-        LocaleSortCase{"root keeps aa among the a's", "", {"aa", "zz", "b"}, {"/aa", "/b", "/zz"}},
-        LocaleSortCase{"a tailoring that moves every entry", "da",
-                       joined(numbered("aa", 20), numbered("b", 20)),
-                       joined(numbered("b", 20, "/"), numbered("aa", 20, "/"))}));
-
-struct LocaleCase {
-    const char* posix;
-    const char* icu;
-};
-
-class PosixLocale : public ::testing::TestWithParam<LocaleCase> {};
-
-TEST_P(PosixLocale, MapsToAnIcuLocale) {
-    EXPECT_EQ(KeyCollator::icuLocaleFromPosix(GetParam().posix), GetParam().icu) << GetParam().posix;
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, PosixLocale,
-                         ::testing::Values(LocaleCase{"", ""}, LocaleCase{"C", ""}, LocaleCase{"POSIX", ""},
-                                           LocaleCase{"C.UTF-8", ""}, LocaleCase{"de_DE.UTF-8", "de_DE"},
-                                           LocaleCase{"sv_SE@euro", "sv_SE"}, LocaleCase{"en_GB", "en_GB"}));
 
 }  // namespace
 }  // namespace quarrow

@@ -8,7 +8,7 @@
 namespace quarrow::testing {
 namespace {
 
-using namespace layout;
+using namespace adf;
 
 constexpr std::int32_t kBitmapBlock = kRootBlock + 1;
 constexpr std::uint32_t kPrimaryHeader = 2;
@@ -81,7 +81,7 @@ ImageBuilder::ImageBuilder(std::string_view label) : ImageBuilder(Blank{}) {
     setLong(kRootBlock, kDaysOffset, kSomeDay);
     setLong(kRootBlock, kDiskChangedDaysOffset, kSomeDay);
     setLong(kRootBlock, kCreatedDaysOffset, kSomeDay);
-    setSecondaryType(kRootBlock, kTypeRoot);
+    setSecondaryType(kRootBlock, kStRoot);
     setLabel(label);
     markUsed(kRootBlock);
     markUsed(kBitmapBlock);
@@ -197,13 +197,13 @@ void ImageBuilder::linkIntoDirectory(std::int32_t directory, std::int32_t block,
 }
 
 std::int32_t ImageBuilder::addDirectory(std::int32_t parent, std::string_view name) {
-    const std::int32_t block = addLooseHeader(kTypeDirectory, name, parent);
+    const std::int32_t block = addLooseHeader(kStUserDir, name, parent);
     linkIntoDirectory(parent, block, name);
     return block;
 }
 
 std::int32_t ImageBuilder::addFile(std::int32_t parent, std::string_view name, std::int32_t size) {
-    const std::int32_t block = addLooseHeader(kTypeFile, name, parent);
+    const std::int32_t block = addLooseHeader(kStFile, name, parent);
     setLong(block, kFileSizeOffset, static_cast<std::uint32_t>(size));
     // Data blocks, as OFS keeps them, for files that fit the header's own table.
     const std::size_t dataBlocks = (static_cast<std::size_t>(std::max(size, 0)) + kOfsDataBytes - 1) / kOfsDataBytes;
@@ -238,7 +238,7 @@ std::int32_t ImageBuilder::addFile(std::int32_t parent, std::string_view name, s
 }
 
 std::int32_t ImageBuilder::addSoftLink(std::int32_t parent, std::string_view name, std::string_view target) {
-    const std::int32_t block = addLooseHeader(kTypeSoftLink, name, parent);
+    const std::int32_t block = addLooseHeader(kStSoftLink, name, parent);
     for (std::size_t i = 0; i < target.size() && i < 288; ++i) {
         setByte(block, kSoftLinkPathOffset + i, static_cast<std::uint8_t>(target[i]));
     }
@@ -248,7 +248,7 @@ std::int32_t ImageBuilder::addSoftLink(std::int32_t parent, std::string_view nam
 
 std::int32_t ImageBuilder::addHardLink(std::int32_t parent, std::string_view name, std::int32_t target) {
     const auto targetType = static_cast<std::int32_t>(longAt(target, kSecondaryTypeOffset));
-    const std::int32_t type = targetType == kTypeDirectory ? kTypeHardLinkDirectory : kTypeHardLinkFile;
+    const std::int32_t type = targetType == kStUserDir ? kStLinkDir : kStLinkFile;
     const std::int32_t block = addLooseHeader(type, name, parent);
     setLong(block, kHardLinkTargetOffset, static_cast<std::uint32_t>(target));
     linkIntoDirectory(parent, block, name);

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "AdfFormat.h"
+// Not used by the builder, which writes by AdfFormat.h alone; kept for the window tests,
+// the benchmark and the fuzz seeds, which name blocks through the reader's layout.
 #include "quarrow/AdfLayout.h"
 
 namespace quarrow::testing {
@@ -61,7 +64,7 @@ private:
     std::vector<std::uint8_t> image_;
     std::vector<bool> used_;
     std::vector<std::int32_t> checksummed_;  // header and data blocks: checksum at offset 20
-    std::int32_t nextFree_ = layout::kRootBlock + 2;
+    std::int32_t nextFree_ = adf::kRootBlock + 2;
     bool formatted_ = true;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program to the end and collects what it wrote, for tests of real processes.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,18 @@ struct ProcessResult {
     std::string err;
 };
 
-ProcessResult runProcess(const std::vector<std::string>& arguments);
+struct ProcessOptions {
+    // The program's whole environment, "NAME=value" each; the test's own when absent.
+    std::optional<std::vector<std::string>> environment;
+    // stderr into the same pipe as stdout, as `2>&1 |` does; everything then lands in out.
+    bool oneSharedPipe = false;
+    // stdout to this file (for example /dev/full) instead of a pipe.
+    std::optional<std::string> stdoutFile;
+};
+
+ProcessResult runProcess(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
+
+// The test's own environment without the variables that choose a locale (LC_*, LANG, LANGUAGE).
+std::vector<std::string> environmentWithoutLocale();
 
 }  // namespace quarrow::testing
