@@ -1,5 +1,7 @@
 #include "quarrow/ADF_file_routines.h"
 
+#include "ReaderMemory.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +91,14 @@ TADFlib::TADFlib(KeyCollator collator) : collator_(std::move(collator)) {
 }
 
 TADFlib::~TADFlib() = default;
+
+void* TADFlib::operator new(std::size_t size, std::align_val_t alignment) {
+    return allocateReaderMemory(size, static_cast<std::size_t>(alignment));
+}
+
+void TADFlib::operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept {
+    releaseReaderMemory(memory, size, static_cast<std::size_t>(alignment));
+}
 
 BlockView TADFlib::block(std::int32_t number) const {
     if (!isBlockInImage(number)) {

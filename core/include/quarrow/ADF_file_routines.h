@@ -4,7 +4,9 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +50,9 @@ public:
     ~TADFlib();
     TADFlib(const TADFlib&) = delete;
     TADFlib& operator=(const TADFlib&) = delete;
+    // A reader holds a whole image, so it has memory of its own kind (see ReaderMemory).
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept;
 
     // Reads the image file with one read of at most 901,120 bytes and lists its files.
     // Throws IoError on failure; the reader is then empty.
