@@ -1,7 +1,8 @@
 // ICU's code is linked into the program, its data (some 30 MB) stays in the system's shared
 // data library, which is opened the first time a collator is needed. So a run that sorts
 // nothing neither maps nor relocates any of ICU, and one that sorts pays for ICU's code alone,
-// with no symbol lookups against ICU's and the C++ runtime's shared libraries.
+// with no symbol lookups against ICU's and the C++ runtime's shared libraries. The data
+// library depends on nothing, so even a statically linked program can open it.
 
 #include "IcuData.h"
 
