@@ -1,5 +1,7 @@
 #include "quarrow/ADF_file_routines.h"
 
+#include "ReaderMemory.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +92,14 @@ TADFlib::TADFlib(KeyCollator collator) : collator_(std::move(collator)) {
 
 TADFlib::~TADFlib() = default;
 
+void* TADFlib::operator new(std::size_t size, std::align_val_t alignment) {
+    return allocateReaderMemory(size, static_cast<std::size_t>(alignment));
+}
+
+void TADFlib::operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept {
+    releaseReaderMemory(memory, size, static_cast<std::size_t>(alignment));
+}
+
 BlockView TADFlib::block(std::int32_t number) const {
     if (!isBlockInImage(number)) {
         throw std::out_of_range("block outside the image");
@@ -132,14 +142,14 @@ void TADFlib::clearFile() {
     fileCount_ = 0;
 }
 
-void TADFlib::loadFile(const std::string& path) {
-    startLoad(path);
+void TADFlib::loadFile(const std::string& path, FileListing listing) {
+    startLoad(path, listing);
     readImageFile(path);
     finishLoad();
 }
 
-void TADFlib::loadImage(const std::string& path, std::span<const std::uint8_t> bytes) {
-    startLoad(path);
+void TADFlib::loadImage(const std::string& path, std::span<const std::uint8_t> bytes, FileListing listing) {
+    startLoad(path, listing);
     const std::size_t count = std::min(bytes.size(), kImageSize);
     zeroBytesFrom(count);
     std::copy_n(bytes.begin(), count, image_.begin());
@@ -147,11 +157,12 @@ void TADFlib::loadImage(const std::string& path, std::span<const std::uint8_t> b
     finishLoad();
 }
 
-void TADFlib::startLoad(const std::string& path) {
+void TADFlib::startLoad(const std::string& path, FileListing listing) {
     if (loaded_) {
         clearFile();
     }
     fileName_ = path;
+    listing_ = listing;
 }
 
 void TADFlib::finishLoad() {
@@ -202,6 +213,9 @@ void TADFlib::readImageFile(const std::string& path) {
 void TADFlib::buildFileList() {
     fileCount_ = 0;
     order_.clear();
+    if (listing_ == FileListing::Skip) {
+        return;
+    }
     walked_.reset();
     scanBlock(kRootBlock);
     sortFileList();
@@ -263,12 +277,10 @@ void TADFlib::addFileEntry(std::int32_t number) {
     entry.path += '/';
     entry.size = header.signedLongAt(kFileSizeOffset);
     entry.block = number;
-    addSortKey(fileCount_ - 1);
 }
 
 // Notes the primary places of the first 16 characters that count in the entry's key (path,
-// then name), first in the most significant byte, and whether those places decide. Done
-// while the entry's strings are still in the cache.
+// then name), first in the most significant byte, and whether those places decide.
 void TADFlib::addSortKey(std::size_t index) {
     const std::array<std::uint8_t, 256>& places = collator_.primaryPlaces();
     const std::array<bool, 256>& decide = collator_.placesDecide();
@@ -308,15 +320,45 @@ int TADFlib::collate(const SortItem& a, const SortItem& b) const {
     return collator_.compare(widenKey(a, left), widenKey(b, right));
 }
 
+// Lists of fewer than two entries need no order, and so no collator. The reader's first
+// list is sorted by the collation alone: working out the characters' places costs more
+// collation work than sorting a disk's list, and a run of one image never needs them.
+// Later lists are sorted by places (sortByPlaces).
+void TADFlib::sortFileList() {
+    order_.clear();
+    if (fileCount_ < 2) {
+        if (fileCount_ == 1) {
+            order_.push_back({0, 0, 0, true});
+        }
+        return;
+    }
+    if (listsSorted_++ == 0) {
+        for (std::size_t i = 0; i < fileCount_; ++i) {
+            order_.push_back({static_cast<std::uint32_t>(i), 0, 0, false});
+        }
+        sortByCollation();
+        return;
+    }
+    for (std::size_t i = 0; i < fileCount_; ++i) {
+        addSortKey(i);
+    }
+    sortByPlaces();
+}
+
+void TADFlib::sortByCollation() {
+    std::stable_sort(order_.begin(), order_.end(),
+                     [this](const SortItem& a, const SortItem& b) { return collate(a, b) < 0; });
+}
+
 // Sorts an index of the entries rather than the entries themselves, in two passes. The
 // first orders them by the primary places of the first 16 characters that count, with
 // plain integer comparisons, and by the collation only where those tie. The second is an
 // insertion pass under the collation, which makes the order exact: it moves only what an
 // expansion or contraction put out of place, and costs at most one comparison per entry,
 // none where both keys consist of characters whose places decide. A collation that moves
-// many entries gets a full sort under the collation instead. The keys were prepared as the
-// entries were added (addSortKey). All buffers are reused.
-void TADFlib::sortFileList() {
+// many entries gets a full sort under the collation instead. The keys were prepared by
+// addSortKey. All buffers are reused.
+void TADFlib::sortByPlaces() {
     const auto collate = [this](const SortItem& a, const SortItem& b) { return this->collate(a, b); };
     // The collation's answer, taken from the places where they settle it.
     const auto check = [&collate](const SortItem& a, const SortItem& b) {
@@ -343,8 +385,7 @@ void TADFlib::sortFileList() {
             order_[at] = order_[at - 1];
             if (--movesLeft == 0) {
                 order_[at - 1] = item;
-                std::stable_sort(order_.begin(), order_.end(),
-                                 [&collate](const SortItem& a, const SortItem& b) { return collate(a, b) < 0; });
+                sortByCollation();
                 return;
             }
         }

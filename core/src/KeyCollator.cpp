@@ -1,5 +1,7 @@
 #include "quarrow/KeyCollator.h"
 
+#include "IcuData.h"
+
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
 
@@ -22,6 +24,7 @@ std::u16string latin1ToUtf16(std::string_view latin1) {
 }
 
 UCollator* openCollator(const std::string& icuLocale) {
+    prepareIcuData();
     UErrorCode status = U_ZERO_ERROR;
     UCollator* collator = ucol_open(icuLocale.c_str(), &status);
     if (U_FAILURE(status)) {
@@ -111,10 +114,7 @@ void KeyCollator::Closer::operator()(UCollator* collator) const { ucol_close(col
 
 KeyCollator::KeyCollator() : KeyCollator(localeFromEnvironment()) {}
 
-KeyCollator::KeyCollator(const std::string& icuLocale)
-    : collator_(openCollator(icuLocale)),
-      primaryPlaces_(primaryPlacesOf(collator_.get())),
-      placesDecide_(placesDecideOf(collator_.get())) {}
+KeyCollator::KeyCollator(const std::string& icuLocale) : icuLocale_(icuLocale) {}
 
 KeyCollator::~KeyCollator() = default;
 KeyCollator::KeyCollator(KeyCollator&&) noexcept = default;
@@ -138,6 +138,31 @@ std::string KeyCollator::icuLocaleFromPosix(std::string_view posixLocale) {
     return std::string(language);
 }
 
+UCollator* KeyCollator::collator() const {
+    if (!collator_) {
+        collator_.reset(openCollator(icuLocale_));
+    }
+    return collator_.get();
+}
+
+void KeyCollator::preparePlaces() const {
+    if (!placesReady_) {
+        primaryPlaces_ = primaryPlacesOf(collator());
+        placesDecide_ = placesDecideOf(collator());
+        placesReady_ = true;
+    }
+}
+
+const std::array<std::uint8_t, 256>& KeyCollator::primaryPlaces() const {
+    preparePlaces();
+    return primaryPlaces_;
+}
+
+const std::array<bool, 256>& KeyCollator::placesDecide() const {
+    preparePlaces();
+    return placesDecide_;
+}
+
 int KeyCollator::compare(std::string_view latin1A, std::string_view latin1B) const {
     const std::u16string a = latin1ToUtf16(latin1A);
     const std::u16string b = latin1ToUtf16(latin1B);
@@ -145,7 +170,7 @@ int KeyCollator::compare(std::string_view latin1A, std::string_view latin1B) con
 }
 
 int KeyCollator::compare(std::u16string_view a, std::u16string_view b) const {
-    return ucol_strcoll(collator_.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+    return ucol_strcoll(collator(), a.data(), static_cast<int32_t>(a.size()), b.data(),
                         static_cast<int32_t>(b.size()));
 }
 

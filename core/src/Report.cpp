@@ -37,6 +37,11 @@ void forEachReportLine(const TADFlib& reader, std::string_view path, const Repor
     }
 }
 
+// The file list is walked and sorted only for a report that shows it.
+FileListing listingFor(const ReportOptions& options) {
+    return options.dirList && !options.ndosOnly ? FileListing::Build : FileListing::Skip;
+}
+
 }  // namespace
 
 ReportLines reportLines(const TADFlib& reader, std::string_view path, const ReportOptions& options) {
@@ -59,7 +64,7 @@ void appendReport(const TADFlib& reader, std::string_view path, const ReportOpti
 }
 
 ReportLines reportFile(TADFlib& reader, const std::string& path, const ReportOptions& options) {
-    reader.loadFile(path);
+    reader.loadFile(path, listingFor(options));
     ReportLines lines = reportLines(reader, path, options);
     reader.clearFile();
     return lines;
@@ -67,7 +72,7 @@ ReportLines reportFile(TADFlib& reader, const std::string& path, const ReportOpt
 
 void appendFileReport(TADFlib& reader, const std::string& path, const ReportOptions& options, std::string& out,
                       std::string_view lineEnd) {
-    reader.loadFile(path);
+    reader.loadFile(path, listingFor(options));
     appendReport(reader, path, options, out, lineEnd);
     reader.clearFile();
 }

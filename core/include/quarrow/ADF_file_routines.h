@@ -4,7 +4,9 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +39,10 @@ struct TFileDetails {
     std::int32_t block = 0;
 };
 
+// Whether a load lists the image's files; a caller that shows no file list skips the walk
+// and the sort. A load that skips them leaves fileCount() at 0.
+enum class FileListing { Build, Skip };
+
 class TADFlib {
 public:
     TADFlib();
@@ -44,12 +50,16 @@ public:
     ~TADFlib();
     TADFlib(const TADFlib&) = delete;
     TADFlib& operator=(const TADFlib&) = delete;
+    // A reader holds a whole image, so it has memory of its own kind (see ReaderMemory).
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept;
 
     // Reads the image file with one read of at most 901,120 bytes and lists its files.
     // Throws IoError on failure; the reader is then empty.
-    void loadFile(const std::string& path);
+    void loadFile(const std::string& path, FileListing listing = FileListing::Build);
     // The same as loadFile, for an image already in memory (only its first 901,120 bytes count).
-    void loadImage(const std::string& path, std::span<const std::uint8_t> bytes);
+    void loadImage(const std::string& path, std::span<const std::uint8_t> bytes,
+                   FileListing listing = FileListing::Build);
     void clearFile();
 
     // Kind text of a block. A block number outside 0..1,759 is never read and answers "Data".
@@ -74,7 +84,7 @@ private:
     std::int32_t secondaryType(std::int32_t number) const;
     void zeroDirtyBytes() const;
     void zeroBytesFrom(std::size_t start) const;
-    void startLoad(const std::string& path);
+    void startLoad(const std::string& path, FileListing listing);
     void finishLoad();
     void readImageFile(const std::string& path);
     void buildFileList();
@@ -84,6 +94,8 @@ private:
     struct SortItem;
     int collate(const SortItem& a, const SortItem& b) const;
     void sortFileList();
+    void sortByCollation();
+    void sortByPlaces();
     const TFileDetails& sortedEntry(std::int32_t index) const;
     std::string_view parentName(std::int32_t block) const;
 
@@ -101,6 +113,8 @@ private:
     // In walk order; order_ gives key order. An entry's key is its path followed by its name.
     std::vector<TFileDetails> fileList_;
     std::size_t fileCount_ = 0;  // the entries of fileList_ that belong to this image
+    FileListing listing_ = FileListing::Build;  // of the current load
+    std::size_t listsSorted_ = 0;               // lists of two or more entries, over all loads
     KeyCollator collator_;
 
     // Walk state, kept between loads to reuse its storage.

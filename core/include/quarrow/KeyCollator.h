@@ -11,6 +11,8 @@ struct UCollator;
 
 namespace quarrow {
 
+// ICU is first touched when two keys are compared: a run that sorts nothing never loads
+// the collation.
 class KeyCollator {
 public:
     // Collator for the user's locale (LC_ALL, LC_COLLATE, LANG); root for C, POSIX or unset.
@@ -31,11 +33,12 @@ public:
     // characters that compare equal share a place), or 0 for one the collation ignores.
     // Comparing keys place by place orders them as compare does, except where a character
     // expands or contracts with its neighbours: a quick first order that compare then checks.
-    const std::array<std::uint8_t, 256>& primaryPlaces() const { return primaryPlaces_; }
+    // Worked out on first use: it takes more collation work than sorting one short list.
+    const std::array<std::uint8_t, 256>& primaryPlaces() const;
     // True for the characters whose places settle the order wherever they first differ:
     // printable ASCII that the locale leaves as the root collation has it (one primary weight
     // each, no contraction among them), unless digits are compared as numbers.
-    const std::array<bool, 256>& placesDecide() const { return placesDecide_; }
+    const std::array<bool, 256>& placesDecide() const;
 
     // The ICU locale name the environment asks for ("" meaning the root collation).
     static std::string localeFromEnvironment();
@@ -46,9 +49,14 @@ private:
     struct Closer {
         void operator()(UCollator* collator) const;
     };
-    std::unique_ptr<UCollator, Closer> collator_;
-    std::array<std::uint8_t, 256> primaryPlaces_{};
-    std::array<bool, 256> placesDecide_{};
+    UCollator* collator() const;
+    void preparePlaces() const;
+
+    std::string icuLocale_;
+    mutable std::unique_ptr<UCollator, Closer> collator_;
+    mutable bool placesReady_ = false;
+    mutable std::array<std::uint8_t, 256> primaryPlaces_{};
+    mutable std::array<bool, 256> placesDecide_{};
 };
 
 }  // namespace quarrow

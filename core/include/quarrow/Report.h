@@ -29,7 +29,8 @@ ReportLines reportLines(const TADFlib& reader, std::string_view path, const Repo
 void appendReport(const TADFlib& reader, std::string_view path, const ReportOptions& options, std::string& out,
                   std::string_view lineEnd);
 
-// Loads path into reader, reports it and clears the reader. A load failure
+// Loads path into reader (walking and sorting its files only when the options show them),
+// reports it and clears the reader. A load failure
 // (IoError) propagates with nothing reported and the reader not cleared.
 ReportLines reportFile(TADFlib& reader, const std::string& path, const ReportOptions& options);
 // The same, appending the lines to out as appendReport does.

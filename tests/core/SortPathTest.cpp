@@ -1,0 +1,118 @@
+// A reader sorts its first list by the collation alone and later lists through the
+// characters' primary places. Both must give the collation's order, for every locale, and
+// a load that skips the list must leave the rest of the reader's answers as they are.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ImageBuilder.h"
+#include "TempDir.h"
+#include "quarrow/ADF_file_routines.h"
+
+namespace quarrow {
+namespace {
+
+using testing::ImageBuilder;
+using testing::TempDir;
+using Keys = std::vector<std::string>;
+
+constexpr std::int32_t kRoot = layout::kRootBlock;
+
+Keys keysOf(const TADFlib& reader) {
+    Keys keys;
+    for (std::int32_t i = 0; i < reader.fileCount(); ++i) {
+        keys.push_back(reader.listFile(i));
+    }
+    return keys;
+}
+
+// The keys in runs of keys that compare equal, each run in byte order: the sort may put the
+// keys of one run in any order, but the runs only in one.
+std::vector<Keys> equalRuns(const Keys& keys, const KeyCollator& collator) {
+    std::vector<Keys> runs;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == 0 || collator.compare(keys[i - 1], keys[i]) != 0) {
+            runs.emplace_back();
+        }
+        runs.back().push_back(keys[i]);
+    }
+    for (Keys& run : runs) {
+        std::sort(run.begin(), run.end());
+    }
+    return runs;
+}
+
+bool inOrder(const Keys& keys, const KeyCollator& collator) {
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        if (collator.compare(keys[i], keys[i + 1]) > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Names that put each step of the places path to work: case pairs that compare equal,
+// expansions (German sharp s, ae ligature), contractions and letters that tailorings move
+// (Czech ch, Danish aa, Swedish and Spanish letters), digits, punctuation, ignorable
+// control bytes, keys longer than the 16 places noted, and a subdirectory's prefix.
+ImageBuilder awkwardDisk() {
+    ImageBuilder image("Awkward");
+    const auto sub = image.addDirectory(kRoot, "Sub");
+    const std::vector<std::string> names = {
+        "Readme", "readme", "Stra\xDF" "e", "Strasse", "Strase", "\xC6" "ble", "aeble", "Aebler",
+        "chata", "hrad", "cizi", "aabenraa", "zebra", "\xE5" "l", "\xE4pple", "\xF6l", "o\xFF", "nino",
+        "ni\xF1o", "nz", "10", "9", "1-a", "_x", "-y", "a\x01" "b", "ab", "averyveryverylongname1",
+        "averyveryverylongname0", "AVERYVERYVERYLONGNAME2", "\xE9t\xE9", "ete", "et\xE9"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        image.addFile(i % 3 == 0 ? sub : kRoot, names[i]);
+    }
+    return image;
+}
+
+class SortPaths : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SortPaths, FirstAndLaterListsFollowTheCollation) {
+    TempDir dir;
+    const std::string path = dir.write("awkward.adf", awkwardDisk());
+    const KeyCollator collator(GetParam());
+    TADFlib reader{KeyCollator(GetParam())};
+    reader.loadFile(path);
+    const Keys first = keysOf(reader);
+    ASSERT_EQ(first.size(), 33u);
+    EXPECT_TRUE(inOrder(first, collator)) << ::testing::PrintToString(first);
+    for (int load = 2; load <= 3; ++load) {
+        reader.loadFile(path);
+        const Keys later = keysOf(reader);
+        EXPECT_TRUE(inOrder(later, collator)) << "load " << load << ": " << ::testing::PrintToString(later);
+        EXPECT_EQ(equalRuns(later, collator), equalRuns(first, collator)) << "load " << load;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SortPaths, ::testing::Values("", "de_DE", "da", "cs", "sv", "es", "fr_CA"));
+
+TEST(SkippedListing, LeavesKindLabelAndLaterListsAsTheyAre) {
+    TempDir dir;
+    const std::string dos = dir.write("dos.adf", awkwardDisk());
+    const std::string blank = dir.write("blank.adf", ImageBuilder::blank());
+    TADFlib reader{KeyCollator("")};
+
+    reader.loadFile(dos, FileListing::Skip);
+    EXPECT_EQ(reader.fileCount(), 0);
+    EXPECT_EQ(reader.listFile(0), "listFile(0) out of bounds");
+    EXPECT_EQ(reader.getBlockType(kRoot), "Root");
+    EXPECT_EQ(reader.getDiskName(), "Awkward");
+
+    reader.loadFile(blank, FileListing::Skip);
+    EXPECT_EQ(reader.getBlockType(kRoot), "Data");
+
+    reader.loadFile(dos);
+    TADFlib fresh{KeyCollator("")};
+    fresh.loadFile(dos);
+    EXPECT_EQ(keysOf(reader), keysOf(fresh));
+}
+
+}  // namespace
+}  // namespace quarrow
