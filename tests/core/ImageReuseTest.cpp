@@ -47,7 +47,7 @@ public:
             throw std::runtime_error("mmap failed");
         }
         memory_ = static_cast<std::uint8_t*>(memory);
-        reader_ = new (memory_) TADFlib(KeyCollator(""));
+        reader_ = ::new (static_cast<void*>(memory_)) TADFlib(KeyCollator(""));
         const auto image = reader_->image();
         const auto imageStart = static_cast<std::size_t>(image.data() - memory_);
         if (image.data() < memory_ || imageStart + image.size() > length_) {

@@ -1,5 +1,6 @@
 #pragma once
-// Locale-aware, case-insensitive ordering of listing keys (Latin-1 bytes) through ICU.
+// Locale-aware, case-insensitive ordering of listing keys (Latin-1 bytes): through ICU, or on
+// Windows through CompareStringEx.
 
 #include <array>
 #include <cstdint>
@@ -16,7 +17,10 @@ namespace quarrow {
 class KeyCollator {
 public:
     // Collator for the user's locale (LC_ALL, LC_COLLATE, LANG); root for C, POSIX or unset.
+    // On Windows: the user's default locale.
     KeyCollator();
+    // An ICU locale name ("" for the root collation); on Windows a Windows locale name
+    // ("sv-SE"; "" for the invariant locale).
     explicit KeyCollator(const std::string& icuLocale);
     ~KeyCollator();
     KeyCollator(const KeyCollator&) = delete;
@@ -40,12 +44,18 @@ public:
     // each, no contraction among them), unless digits are compared as numbers.
     const std::array<bool, 256>& placesDecide() const;
 
+#ifndef _WIN32
     // The ICU locale name the environment asks for ("" meaning the root collation).
     static std::string localeFromEnvironment();
     // Maps a POSIX locale name ("de_DE.UTF-8@euro", "C") to an ICU one ("de_DE", "").
     static std::string icuLocaleFromPosix(std::string_view posixLocale);
+#endif
 
 private:
+#ifdef _WIN32
+    std::wstring localeName_;  // CompareStringEx's name; empty for the invariant locale
+    bool userDefault_ = false;  // compare by the user's default locale instead
+#else
     struct Closer {
         void operator()(UCollator* collator) const;
     };
@@ -55,6 +65,7 @@ private:
     std::string icuLocale_;
     mutable std::unique_ptr<UCollator, Closer> collator_;
     mutable bool placesReady_ = false;
+#endif
     mutable std::array<std::uint8_t, 256> primaryPlaces_{};
     mutable std::array<bool, 256> placesDecide_{};
 };
