@@ -1,14 +1,18 @@
 #pragma once
-// Writing a saved listing so that a failed save leaves an existing file as it was.
+// Saving a file so that a failure can never cost the file that was there before.
 
-#include <string>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace quarrow::ui {
 
-// Writes bytes to a new file next to path and puts it in path's place once it is complete
-// and flushed. False if any step failed; the file at path is then untouched.
-// path is UTF-8 (a file-name byte string on POSIX systems).
-bool writeFileReplacing(const std::string& path, std::string_view bytes);
+// Writes bytes to target, replacing an existing file. The bytes go to a new file in the
+// target's folder, which replaces the target only once every byte is written and flushed to
+// the disk. On any failure the old file stays as it was, the new one is removed, and the
+// system's error is returned; an empty error_code means the file holds the bytes.
+// A target that is a symbolic link replaces the file the link leads to, and an existing
+// file keeps its permissions.
+std::error_code writeFileReplacing(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace quarrow::ui
