@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "CommandLine.h"
+#include "ProgramArguments.h"
 #include "quarrow/ADF_file_routines.h"
 #include "quarrow/Report.h"
 
@@ -85,8 +86,8 @@ int listImages(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const auto arguments = std::span<const char* const>(argv, static_cast<std::size_t>(argc)).subspan(argc > 0 ? 1 : 0);
-    const auto parsed = quarrow::cli::parseCommandLine(arguments);
+    const quarrow::cli::ProgramArguments arguments(argc, argv);
+    const auto parsed = quarrow::cli::parseCommandLine(arguments.afterProgramName());
     if (const auto* error = std::get_if<quarrow::cli::UsageError>(&parsed)) {
         std::fprintf(stderr, "quarrow-list: %s\n%sTry 'quarrow-list --help' for more information.\n",
                      error->message.c_str(), quarrow::cli::kUsage);

@@ -16,6 +16,8 @@ public:
 
     // Builds the error for a system errno, with the message users see for it.
     static IoError fromErrno(int errnoValue);
+    // The same for a Windows system error code (GetLastError).
+    static IoError fromWindowsError(unsigned long code);
     static IoError readBeyondEnd();
 
 private:
@@ -24,5 +26,7 @@ private:
 
 // The message shown for a system errno ("File not found", "I/O error 5", ...).
 std::string messageForErrno(int errnoValue);
+// The message shown for a Windows system error code; the table's codes are Windows codes.
+std::string messageForWindowsError(unsigned long code);
 
 }  // namespace quarrow

@@ -1,5 +1,6 @@
 #pragma once
-// Locale-aware, case-insensitive ordering of listing keys (Latin-1 bytes) through ICU.
+// Locale-aware, case-insensitive ordering of listing keys (Latin-1 bytes): through ICU, or on
+// Windows through CompareStringEx.
 
 #include <array>
 #include <cstdint>
@@ -43,10 +44,15 @@ public:
     static std::string icuLocaleFromPosix(std::string_view posixLocale);
 
 private:
+#ifdef _WIN32
+    std::wstring localeName_;  // CompareStringEx's name; empty for the invariant locale
+    bool userDefault_ = false;  // compare by the user's default locale instead
+#else
     struct Closer {
         void operator()(UCollator* collator) const;
     };
     std::unique_ptr<UCollator, Closer> collator_;
+#endif
     std::array<std::uint8_t, 256> primaryPlaces_{};
     std::array<bool, 256> placesDecide_{};
 };
