@@ -13,7 +13,7 @@
 #include "quarrow/ui/DropSequence.h"
 #include "quarrow/ui/ErrorText.h"
 #include "quarrow/ui/SafeSave.h"
-#include "quarrow/ui/win32/Wide.h"
+#include "WideText.h"
 
 namespace quarrow::win32 {
 namespace {
@@ -50,7 +50,7 @@ std::string applicationTitle() {
     std::wstring file(kLongestPath, L'\0');
     const DWORD length = GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()));
     file.resize(length);
-    const std::string title = ui::titleOfProgram(ui::fromWide(file));
+    const std::string title = ui::titleOfProgram(narrowToUtf8(file));
     return title.empty() ? "Quarrow" : title;
 }
 
@@ -362,7 +362,7 @@ void TForm1::dropFiles(HDROP drop) {
             const UINT length = DragQueryFileW(drop, index, nullptr, 0);
             std::wstring path(length + 1, L'\0');
             path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
-            files.push_back(ui::fromWide(path));
+            files.push_back(narrowToUtf8(path));
         }
     } catch (...) {
         DragFinish(drop);
@@ -456,13 +456,13 @@ void TForm1::Button1Click() {
     file.resize(wcslen(file.c_str()));
     saveListing(file);
     const std::wstring saved = L"File saved as " + file;
-    MessageBoxW(form_, saved.c_str(), ui::toWide(applicationTitle()).c_str(), MB_OK);
+    MessageBoxW(form_, saved.c_str(), wide(applicationTitle()).c_str(), MB_OK);
 }
 
 void TForm1::saveListing(const std::wstring& path) const {
     const ui::SavedListing saved = docRuns_.saved(listingText());
     if (ui::writeFileReplacing(std::filesystem::path(path), saved.bytes)) {
-        throw std::runtime_error("Cannot create file " + ui::fromWide(path));
+        throw std::runtime_error("Cannot create file " + narrowToUtf8(path));
     }
 }
 
@@ -493,8 +493,8 @@ void TForm1::cbDirListClick() { keepOptionsConsistent(ui::OptionBox::DirList); }
 
 void TForm1::showError(const std::string& message) noexcept {
     try {
-        const std::wstring text = ui::toWide(ui::withFullStop(message));
-        MessageBoxW(form_, text.c_str(), ui::toWide(applicationTitle()).c_str(), MB_OK | MB_ICONERROR);
+        const std::wstring text = wide(ui::withFullStop(message));
+        MessageBoxW(form_, text.c_str(), wide(applicationTitle()).c_str(), MB_OK | MB_ICONERROR);
     } catch (...) {
         // Out of memory for the box's text: the plainest box the system can still show.
         MessageBoxW(form_, L"Out of memory.", L"Quarrow", MB_OK | MB_ICONERROR);

@@ -3,6 +3,7 @@
 // their reports, the report options, and the Save List and Clear List commands.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <memory>
 #include <string>

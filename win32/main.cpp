@@ -6,7 +6,7 @@
 
 #include "DragDrop.h"
 #include "quarrow/ui/ErrorText.h"
-#include "quarrow/ui/win32/Wide.h"
+#include "WideText.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     try {
@@ -25,7 +25,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         return static_cast<int>(msg.wParam);
     } catch (...) {
         const std::wstring text =
-            quarrow::ui::toWide(quarrow::ui::withFullStop(quarrow::ui::messageOf(std::current_exception())));
+            quarrow::win32::wide(quarrow::ui::withFullStop(quarrow::ui::messageOf(std::current_exception())));
         MessageBoxW(nullptr, text.c_str(), L"Quarrow", MB_OK | MB_ICONERROR);
         return 1;
     }

@@ -1,7 +1,5 @@
 #include "quarrow/ui/ListingBytes.h"
 
-#include "quarrow/ui/Utf16.h"
-
 #include <array>
 #include <utility>
 
@@ -214,30 +212,6 @@ bool showsAsItself(char32_t codePoint) {
     return !control && !isFormatCharacter(codePoint) && codePoint != kLineSeparator &&
            codePoint != kParagraphSeparator && !isSurrogate(codePoint) && !isNonCharacter(codePoint) &&
            codePoint <= 0x10FFFF;
-}
-
-std::u16string utf8ToUtf16(std::string_view text) {
-    std::u16string wide;
-    wide.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const Utf8Char decoded = decodeUtf8(text.substr(at));
-        appendUtf16(wide, decoded.length == 0 ? kReplacement : decoded.codePoint);
-        at += decoded.length == 0 ? 1 : decoded.length;
-    }
-    return wide;
-}
-
-std::string utf16ToUtf8(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto [codePoint, units] = codePointAt(text, at);
-        appendUtf8(bytes, codePoint);
-        at += units;
-    }
-    return bytes;
 }
 
 std::vector<Run> reportRuns(const ReportLines& lines, std::string_view path, LineBreaks breaks, bool startOnNewLine) {
