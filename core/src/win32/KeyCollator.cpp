@@ -23,8 +23,11 @@ std::wstring_view asWide(std::u16string_view text) {
     return {reinterpret_cast<const wchar_t*>(text.data()), text.size()};
 }
 
+// An empty view may have no data at all, which CompareStringEx refuses.
+const wchar_t* dataOf(std::wstring_view text) { return text.empty() ? L"" : text.data(); }
+
 int compareStrings(const wchar_t* locale, DWORD flags, std::wstring_view a, std::wstring_view b) {
-    const int result = CompareStringEx(locale, flags, a.data(), static_cast<int>(a.size()), b.data(),
+    const int result = CompareStringEx(locale, flags, dataOf(a), static_cast<int>(a.size()), dataOf(b),
                                        static_cast<int>(b.size()), nullptr, nullptr, 0);
     if (result == 0) {
         throw std::runtime_error("CompareStringEx failed with error " + std::to_string(GetLastError()));
