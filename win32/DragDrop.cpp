@@ -385,12 +385,12 @@ void TForm1::processFile(const std::string& path) {
 
 void TForm1::appendToListing(const ReportLines& lines, const std::string& path) {
     const bool startOnNewLine = !docText_.empty() && docText_.back() != u'\r';
-    const std::vector<ui::Run> runs = ui::reportRuns(lines, path, ui::LineBreaks{u'\r', u'\r'}, startOnNewLine);
+    const std::vector<ui::TextRun> runs = ui::reportRuns(lines, path, ui::LineBreaks{u'\r', u'\r'}, startOnNewLine);
     if (runs.empty()) {
         return;
     }
     std::u16string added;
-    for (const ui::Run& run : runs) {
+    for (const ui::TextRun& run : runs) {
         added += run.text;
     }
     // The window's own insertion is not a user edit: the control is not to report it.
@@ -429,7 +429,9 @@ std::u16string TForm1::listingText() const {
 // between the text seen last and now is what the user typed.
 void TForm1::followListingEdit() {
     std::u16string text = listingText();
-    docRuns_.apply(ui::editBetween(docText_, text));
+    CHARRANGE selection{};
+    SendMessageW(doc, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    docRuns_.apply(ui::editBetween(docText_, text, static_cast<std::size_t>(selection.cpMax)));
     docText_ = std::move(text);
 }
 

@@ -98,14 +98,14 @@ class Runs {
 public:
     std::u16string& text(Origin origin) {
         if (runs_.empty() || runs_.back().origin != origin) {
-            runs_.push_back(Run{origin, {}});
+            runs_.push_back(TextRun{origin, {}});
         }
         return runs_.back().text;
     }
-    std::vector<Run> take() { return std::move(runs_); }
+    std::vector<TextRun> take() { return std::move(runs_); }
 
 private:
-    std::vector<Run> runs_;
+    std::vector<TextRun> runs_;
 };
 
 void addDiskLine(Runs& runs, std::string_view line) {
@@ -214,7 +214,7 @@ bool showsAsItself(char32_t codePoint) {
            codePoint <= 0x10FFFF;
 }
 
-std::vector<Run> reportRuns(const ReportLines& lines, std::string_view path, LineBreaks breaks, bool startOnNewLine) {
+std::vector<TextRun> reportRuns(const ReportLines& lines, std::string_view path, LineBreaks breaks, bool startOnNewLine) {
     Runs runs;
     if (lines.empty()) {
         return runs.take();

@@ -5,15 +5,17 @@
 
 namespace quarrow::ui {
 
-TextEdit editBetween(std::u16string_view before, std::u16string_view after) {
+TextEdit editBetween(std::u16string_view before, std::u16string_view after, std::size_t caret) {
     const std::size_t shorter = std::min(before.size(), after.size());
-    std::size_t start = 0;
-    while (start < shorter && before[start] == after[start]) {
-        ++start;
-    }
+    // The common end first, as far as the caret at most; then the common start.
+    const std::size_t endLimit = caret <= after.size() ? std::min(shorter, after.size() - caret) : shorter;
     std::size_t end = 0;
-    while (end < shorter - start && before[before.size() - 1 - end] == after[after.size() - 1 - end]) {
+    while (end < endLimit && before[before.size() - 1 - end] == after[after.size() - 1 - end]) {
         ++end;
+    }
+    std::size_t start = 0;
+    while (start < shorter - end && before[start] == after[start]) {
+        ++start;
     }
     return TextEdit{start, before.size() - start - end, after.size() - start - end};
 }
@@ -29,8 +31,8 @@ void ListingRuns::add(Origin origin, std::size_t length) {
     }
 }
 
-void ListingRuns::append(std::span<const Run> runs) {
-    for (const Run& run : runs) {
+void ListingRuns::append(std::span<const TextRun> runs) {
+    for (const TextRun& run : runs) {
         add(run.origin, run.text.size());
     }
 }

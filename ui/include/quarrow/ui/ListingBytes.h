@@ -37,7 +37,7 @@ enum class Origin : std::uint8_t {
 };
 
 // Consecutive listing text of one origin, in UTF-16.
-struct Run {
+struct TextRun {
     Origin origin = Origin::Typed;
     std::u16string text;
 };
@@ -51,7 +51,7 @@ struct LineBreaks {
 // The runs that show lines, in order; lines equal to path show as a file path, every other
 // line as disk text. With startOnNewLine the runs begin with a line break (the listing ends
 // in text without one).
-std::vector<Run> reportRuns(const ReportLines& lines, std::string_view path, LineBreaks breaks, bool startOnNewLine);
+std::vector<TextRun> reportRuns(const ReportLines& lines, std::string_view path, LineBreaks breaks, bool startOnNewLine);
 
 // False for what would not show as a glyph of its own or would break the line: control and
 // format characters, line and paragraph separators, surrogates and non-characters.

@@ -23,12 +23,16 @@ struct TextEdit {
 };
 
 // The smallest single edit that turns before into after (common start and end kept).
-TextEdit editBetween(std::u16string_view before, std::u16string_view after);
+// Where repeated text makes that ambiguous ("\\x01" typed before "\\x01"), caret, the
+// caret's place in after, settles it: what the user types or pastes ends at the caret, and
+// what is deleted was where the caret stays.
+TextEdit editBetween(std::u16string_view before, std::u16string_view after,
+                     std::size_t caret = std::u16string_view::npos);
 
 class ListingRuns {
 public:
     // The runs were added at the end of the text.
-    void append(std::span<const Run> runs);
+    void append(std::span<const TextRun> runs);
     // The user changed the text; what was inserted is typed.
     void apply(const TextEdit& edit);
     void clear() { spans_.clear(); }
