@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -17,21 +18,23 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QSysInfo>
-#include <QTextCharFormat>
 #include <QUrl>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
+#include "ListingEdit.h"
 #include "ListingText.h"
 #include "TApplication.h"
 #include "quarrow/ADF_file_routines.h"
+#include "quarrow/ui/SafeSave.h"
 
 namespace quarrow {
 namespace {
@@ -58,13 +61,13 @@ struct ListingCatchUp {
     }
 };
 
-// An error met while a drop was being handled, raised again from an event of its own once
-// the drop has been finished: Qt's drag bookkeeping then completes, the dragging program is
-// released, and only then does the error box open.
+// An error met while a drop was being handled, shown from an event of its own once the drop
+// has been finished: Qt's drag bookkeeping then completes, the dragging program is released,
+// and only then does the error box open.
 class DropError : public QEvent {
 public:
     explicit DropError(std::exception_ptr error) : QEvent(type()), error_(std::move(error)) {}
-    [[noreturn]] void raise() const { std::rethrow_exception(error_); }
+    const std::exception_ptr& error() const { return error_; }
 
     static QEvent::Type type() {
         static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -137,7 +140,7 @@ bool AppMessageFilter::eventFilter(QObject* watched, QEvent* event) {
 TForm1::TForm1(Prompts& prompts, QWidget* parent)
     : QWidget(parent),
       edtDragFilesHere(new QLineEdit(QStringLiteral("Drag ADF files here..."), this)),
-      doc(new QPlainTextEdit(this)),
+      doc(new ListingEdit(this)),
       Button1(new QPushButton(QStringLiteral("Save List"), this)),
       SaveDialog1(nullptr),
       Button2(new QPushButton(QStringLiteral("Clear List"), this)),
@@ -188,7 +191,6 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
     connect(cbNDOS, &QCheckBox::toggled, this, &TForm1::cbNDOSClick);
     connect(cbDiskLabel, &QCheckBox::toggled, this, &TForm1::cbDiskLabelClick);
     connect(cbDirList, &QCheckBox::toggled, this, &TForm1::cbDirListClick);
-    connect(doc, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::keepTypedTextUnmarked);
 
     FormCreate();
     // The size is set above; Qt delivers the resize event only when the window is shown,
@@ -270,7 +272,7 @@ void TForm1::customEvent(QEvent* event) {
         catchUpListing();
     }
     if (event->type() == DropError::type()) {
-        static_cast<DropError*>(event)->raise();
+        showError(static_cast<DropError*>(event)->error());
     }
     QWidget::customEvent(event);
 }
@@ -395,7 +397,16 @@ QFileDialog& TForm1::saveDialog() {
     return *SaveDialog1;
 }
 
+// Qt does not let exceptions pass through its code: a failed save is shown from here.
 void TForm1::Button1Click() {
+    try {
+        saveList();
+    } catch (...) {
+        showError(std::current_exception());
+    }
+}
+
+void TForm1::saveList() {
     QFileDialog& dialog = saveDialog();
     if (prompts_.exec(dialog) != QDialog::Accepted) {
         return;
@@ -411,12 +422,15 @@ void TForm1::Button1Click() {
     prompts_.exec(saved);
 }
 
-// Writes through a temporary file that replaces the old one only once it is complete, so a
-// failed save leaves an existing file as it was.
+// The old file is replaced only by a whole listing that has reached the disk; a failed save
+// leaves it as it was.
 void TForm1::saveListing(const QString& path) const {
     const listing::SavedListing saved = listing::savedListing(*doc->document());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(saved.bytes) != saved.bytes.size() || !file.commit()) {
+    const QByteArray name = QFile::encodeName(path);
+    const std::error_code error =
+        ui::writeFileReplacing(std::filesystem::path(std::string(name.constData(), static_cast<std::size_t>(name.size()))),
+                               std::string_view(saved.bytes.constData(), static_cast<std::size_t>(saved.bytes.size())));
+    if (error) {
         throw std::runtime_error(QStringLiteral("Cannot create file %1").arg(path).toStdString());
     }
 }
@@ -439,13 +453,6 @@ void TForm1::cbDiskLabelClick() {
 void TForm1::cbDirListClick() {
     if (cbDirList->isChecked()) {
         cbNDOS->setChecked(false);
-    }
-}
-
-// Text typed next to marked listing text must not take on the mark (see ListingText.h).
-void TForm1::keepTypedTextUnmarked() {
-    if (!doc->textCursor().hasSelection() && listing::isMarked(doc->currentCharFormat())) {
-        doc->setCurrentCharFormat(QTextCharFormat());
     }
 }
 

@@ -18,11 +18,11 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMimeData;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace quarrow {
 
+class ListingEdit;
 class TADFlib;
 class TForm1;
 
@@ -77,7 +77,6 @@ private slots:
     void cbNDOSClick();
     void cbDiskLabelClick();
     void cbDirListClick();
-    void keepTypedTextUnmarked();
 
 private:
     void FormCreate();
@@ -88,12 +87,13 @@ private:
     bool captionsFit() const;
     void dropFiles(const std::vector<std::string>& files);
     QFileDialog& saveDialog();
+    void saveList();
     void saveListing(const QString& path) const;
     ReportOptions reportOptions() const;
     void catchUpListing();
 
     QLineEdit* edtDragFilesHere;
-    QPlainTextEdit* doc;
+    ListingEdit* doc;
     QPushButton* Button1;
     QFileDialog* SaveDialog1;  // see saveDialog()
     QPushButton* Button2;

@@ -83,6 +83,21 @@ void appendEscape(QString& text, std::uint8_t byte) {
     text += QLatin1Char(kHexDigits[byte & 0x0F]);
 }
 
+bool isMarked(const QTextCharFormat& format) { return format.hasProperty(kOriginProperty); }
+
+bool holdsMarkedText(const QTextDocument& document, int from, int to) {
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() < to && fragment.position() + fragment.length() > from &&
+                isMarked(fragment.charFormat())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Consecutive text of one origin, inserted with one format.
 struct Run {
     Origin origin;
@@ -335,7 +350,18 @@ void appendLines(QTextDocument& document, const ReportLines& lines, std::string_
     cursor.endEditBlock();
 }
 
-bool isMarked(const QTextCharFormat& format) { return format.hasProperty(kOriginProperty); }
+void makeTyped(QTextDocument& document, int position, int length) {
+    const int end = position + length;
+    if (!holdsMarkedText(document, position, end)) {
+        return;  // no edit: consecutive typing stays one undo step
+    }
+    QTextCursor cursor(&document);
+    cursor.setPosition(position);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.joinPreviousEditBlock();
+    cursor.setCharFormat(formatFor(Origin::Typed));
+    cursor.endEditBlock();
+}
 
 SavedListing savedListing(const QTextDocument& document) {
     EncodingProbe probe;

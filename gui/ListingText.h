@@ -26,7 +26,6 @@
 #include "quarrow/Report.h"
 
 class QTextDocument;
-class QTextCharFormat;
 
 namespace quarrow::listing {
 
@@ -36,9 +35,10 @@ namespace quarrow::listing {
 // block, parted by line separators, which Save List writes as line breaks. No lines: no edit.
 void appendLines(QTextDocument& document, const ReportLines& lines, std::string_view path);
 
-// True when the format marks listing text that stands for bytes (see above). The window
-// keeps such a format from spreading to what the user types next to it.
-bool isMarked(const QTextCharFormat& format);
+// Makes length characters from position typed text, saved as the characters they show:
+// for what the user puts in, which Qt gives the format of the text it replaces or follows.
+// The change joins the edit before it, so that one undo takes both away.
+void makeTyped(QTextDocument& document, int position, int length);
 
 struct SavedListing {
     QByteArray bytes;

@@ -22,15 +22,35 @@ QString withFullStop(const QString& message) {
     return message;
 }
 
+namespace {
+
+QString messageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return QString::fromUtf8(caught.what());
+    } catch (...) {
+        return QStringLiteral("Unexpected error");
+    }
+}
+
+}  // namespace
+
+void showError(const std::exception_ptr& error) {
+    if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
+        application->showException(messageOf(error));
+    } else {
+        qCritical("%s", qUtf8Printable(messageOf(error)));
+    }
+}
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), prompts_(&Prompts::standard()) {}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        showException(QString::fromUtf8(error.what()));
     } catch (...) {
-        showException(QStringLiteral("Unexpected error"));
+        showException(messageOf(std::current_exception()));
     }
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <exception>
 
 namespace quarrow {
 
@@ -17,6 +18,11 @@ QString titleOfProgram(const QString& programFile);
 // or its last character is a full stop or sorts below one ("File not found" -> "File not found.").
 QString withFullStop(const QString& message);
 
+// The top-level error handler for what a handler caught: shows the error in the running
+// TApplication's error box (TApplication::showException). Handlers catch their errors and
+// hand them here, since Qt does not let exceptions pass through its code.
+void showError(const std::exception_ptr& error);
+
 class TApplication : public QApplication {
     Q_OBJECT
 
@@ -24,7 +30,7 @@ public:
     TApplication(int& argc, char** argv);
 
     // Dispatches every event. An exception that a handler lets out is caught here and shown
-    // by showException; the program then carries on. No exception crosses Qt's event loop.
+    // by showException, as a last resort: the program's own handlers catch theirs (showError).
     bool notify(QObject* receiver, QEvent* event) override;
 
     // The top-level error handler: an error box with the application's title, the error

@@ -111,6 +111,10 @@ void TADFlib::clearFile() {
 
 void TADFlib::loadFile(const std::string& path) {
     startLoad(path);
+    // The system takes a name only up to a zero byte: such a path would open another file.
+    if (path.find('\0') != std::string::npos) {
+        throw IoError::invalidFilename();
+    }
     readImageFile(path);
     finishLoad();
 }

@@ -27,6 +27,8 @@ std::string messageForErrno(int errnoValue) {
 
 IoError IoError::fromErrno(int errnoValue) { return IoError(errnoValue, messageForErrno(errnoValue)); }
 
+IoError IoError::invalidFilename() { return IoError(EINVAL, "Invalid filename"); }
+
 IoError IoError::readBeyondEnd() { return IoError(kReadBeyondEndCode, "Read beyond end of file"); }
 
 }  // namespace quarrow

@@ -251,6 +251,18 @@ TEST_F(FileFault, ShortReadFailsAndLeavesNothingForTheNextLoad) {
     EXPECT_EQ(reader->fileCount(), 0);
 }
 
+TEST_F(FileFault, ZeroByteInAPathIsAnInvalidFilename) {
+    // The system would open the name up to the zero byte: a file that was not asked for.
+    const std::string disk = dir.write("disk.adf", faultsDisk());
+    try {
+        reader->loadFile(disk + std::string("\0.txt", 5));
+        FAIL() << "a path cut short at its zero byte loaded";
+    } catch (const IoError& error) {
+        EXPECT_STREQ(error.what(), "Invalid filename");
+    }
+    EXPECT_FALSE(reader->loaded());
+}
+
 TEST_F(FileFault, PathOf4000CharactersLoadsAndIsReportedAsGiven) {
     // Folders of 200-character names, and a file name that makes up the rest.
     std::filesystem::path folder = dir.path();

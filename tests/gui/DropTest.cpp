@@ -43,6 +43,7 @@ private slots:
     void pathsArriveWhole_data();
     void pathsArriveWhole();
     void loadErrorStopsTheRestOfTheDrop();
+    void zeroByteInAPathIsAnInvalidFilename();
     void windowCarriesOnAfterAFailedDrop();
     void dropOfTwoThousandFiles();
     void dropOnAListingOfAHundredThousandLines();
@@ -208,6 +209,17 @@ void DropTest::loadErrorStopsTheRestOfTheDrop() {
     QCOMPARE(boxes.front().text, QStringLiteral("File not found."));
     QCOMPARE(boxes.front().icon, QMessageBox::Critical);
     QCOMPARE(boxes.front().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void DropTest::zeroByteInAPathIsAnInvalidFilename() {
+    // file:///.../work.adf%00.txt: the system would open work.adf, a file that was not dropped.
+    const std::string cutShort = work_ + std::string("\0.txt", 5);
+    QVERIFY(dropFiles({cutShort, ndos_}).dropAccepted);
+    QCOMPARE(doc().toPlainText(), QString());
+    const auto boxes = applicationPrompts_->prompts().messageBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes.front().text, QStringLiteral("Invalid filename."));
+    QCOMPARE(boxes.front().icon, QMessageBox::Critical);
 }
 
 void DropTest::windowCarriesOnAfterAFailedDrop() {

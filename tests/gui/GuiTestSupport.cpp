@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWindow>
 #include <stdexcept>
@@ -13,6 +14,20 @@
 #include "Process.h"
 
 namespace quarrow::testing {
+
+namespace {
+
+// The answer goes into the file name box, as a user types it. (selectFile would take a path
+// in a folder that does not exist as relative to the dialog's folder.)
+void answerAsTyped(QFileDialog& dialog, const QString& path) {
+    auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (nameBox == nullptr) {
+        throw std::logic_error("the save dialog has no file name box");
+    }
+    nameBox->setText(path);
+}
+
+}  // namespace
 
 int RecordingPrompts::exec(QDialog& dialog) {
     ShownPrompt prompt;
@@ -37,7 +52,7 @@ int RecordingPrompts::exec(QDialog& dialog) {
         if (!saveAnswer) {
             return QDialog::Rejected;
         }
-        fileDialog->selectFile(*saveAnswer);
+        answerAsTyped(*fileDialog, *saveAnswer);
         return QDialog::Accepted;
     }
     shown.push_back(prompt);

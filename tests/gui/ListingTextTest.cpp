@@ -41,6 +41,7 @@ private slots:
     void typedEscapeTextSavesAsTyped();
     void editedEscapeSavesWhatIsShown();
     void softLineBreakSavesAsALineBreak();
+    void madeTypedInOneUndoStepWithItsInsertion();
 };
 
 void ListingTextTest::showsEachLineOnOneLineAndSavesItsBytes_data() {
@@ -189,6 +190,24 @@ void ListingTextTest::softLineBreakSavesAsALineBreak() {
     QTextDocument document;
     typeAtEnd(document, QStringLiteral("one") + QChar(QChar::LineSeparator) + QStringLiteral("two"));
     QCOMPARE(savedListing(document).bytes, QByteArray("one\r\ntwo"));
+}
+
+void ListingTextTest::madeTypedInOneUndoStepWithItsInsertion() {
+    QTextDocument document;
+    appendLines(document, ReportLines{"a\x01\x02"}, "/p");  // shown as a\x01\x02
+    // Typing over the second escape as Qt does it: the text takes the format before it.
+    QTextCursor cursor(&document);
+    cursor.setPosition(5);
+    cursor.setPosition(9, QTextCursor::KeepAnchor);
+    cursor.beginEditBlock();
+    cursor.insertText(QStringLiteral("\\x00"), cursor.charFormat());
+    cursor.endEditBlock();
+    QCOMPARE(savedListing(document).bytes, QByteArray("a\x01\0\r\n", 5));  // the inherited mark
+    quarrow::listing::makeTyped(document, 5, 4);
+    QCOMPARE(savedListing(document).bytes, QByteArray("a\x01\\x00\r\n"));
+    // One undo brings back the escape with what it stands for.
+    document.undo();
+    QCOMPARE(savedListing(document).bytes, QByteArray("a\x01\x02\r\n"));
 }
 
 QUARROW_GUI_TEST_MAIN(ListingTextTest)

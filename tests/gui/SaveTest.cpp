@@ -1,9 +1,12 @@
 // Save List and Clear List: the save dialog, the saved bytes, failures that keep what was
 // there, and text the user typed.
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -14,6 +17,7 @@
 
 #include "DragDrop.h"
 #include "GuiTestSupport.h"
+#include "TmpfsMount.h"
 
 using quarrow::TForm1;
 using namespace quarrow::testing;
@@ -35,6 +39,12 @@ ImageBuilder oddDisk() {
 
 QString fileMessage(const QString& path) { return QStringLiteral("File saved as ") + path; }
 
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QByteArray kOldListing = "old listing\r\n" + QByteArray(5000, 'o');
+
 }  // namespace
 
 class SaveTest : public QObject {
@@ -54,9 +64,12 @@ private slots:
     void cancelWritesNothingAndSaysNothing();
     void failedSaveKeepsWhatWasThere_data();
     void failedSaveKeepsWhatWasThere();
+    void fullOrReadOnlyDiskKeepsWhatWasThere_data();
+    void fullOrReadOnlyDiskKeepsWhatWasThere();
     void typedTextIsSavedWithTheListing();
     void typedCharactersOutsideLatin1AreSavedAsUtf8();
-    void textTypedNextToShownBytesIsSavedAsTyped();
+    void textPutInIsSavedAsTyped_data();
+    void textPutInIsSavedAsTyped();
 
 private:
     QPlainTextEdit& doc() { return *form_->findChild<QPlainTextEdit*>(QStringLiteral("doc")); }
@@ -69,12 +82,21 @@ private:
         click("Button1");
     }
     QString output(const char* name) const { return QString::fromStdString((files_->path() / name).string()); }
-    // Types text at the end of the listing, one key event per character as a keyboard
-    // layout delivers them (QTest::keyClicks knows ASCII keys only).
-    void typeAtEnd(const QString& text) {
-        doc().moveCursor(QTextCursor::End);
+    // Types text at the cursor, one key event per character as a keyboard layout delivers
+    // them (QTest::keyClicks knows ASCII keys only).
+    void typeKeys(const QString& text) {
         for (const QChar ch : text) {
             QTest::sendKeyEvent(QTest::Click, &doc(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+    void typeAtEnd(const QString& text) {
+        doc().moveCursor(QTextCursor::End);
+        typeKeys(text);
+    }
+    // Drops the image on the listing again and again until the listing holds at least bytes.
+    void growListing(const std::string& image, qsizetype bytes) {
+        while (doc().toPlainText().size() < bytes) {
+            form_->processFile(image);
         }
     }
 
@@ -93,7 +115,8 @@ void SaveTest::initTestCase() {
     images_["utf8 path"] = files_->write("caf\xC3\xA9 \"d'isk\".adf", workDisk());
     images_["raw path"] = files_->write("raw\xE9\n.adf", oddDisk());
     images_["latin label"] = files_->write("cafe.adf", ImageBuilder("Caf\xE9"));
-    images_["control label"] = files_->write("control.adf", ImageBuilder("Lab\x01"));
+    images_["control label"] = files_->write("control.adf", ImageBuilder("Lab\x01\x02"));
+    images_["utf8 path, latin label"] = files_->write("caf\xC3\xA9 label.adf", ImageBuilder("Caf\xE9"));
 }
 
 void SaveTest::init() {
@@ -213,32 +236,24 @@ void SaveTest::cancelWritesNothingAndSaysNothing() {
 
 void SaveTest::failedSaveKeepsWhatWasThere_data() {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<bool>("existingFile");
     QTest::addColumn<bool>("existingFolder");
-    QTest::newRow("folder does not exist") << "missing-folder/results.txt" << false << false;
-    QTest::newRow("path is a folder") << "folder.txt" << false << true;
-    // The replacement is written beside the file under a longer name, which cannot exist here.
-    QTest::newRow("replacement cannot be made") << QString(246, u'n') + QStringLiteral(".txt") << true << false;
+    QTest::newRow("folder does not exist") << "missing-folder/results.txt" << false;
+    QTest::newRow("path is a folder") << "folder.txt" << true;
+    QTest::newRow("folder is a file") << "notes.txt/results.txt" << false;
 }
 
 void SaveTest::failedSaveKeepsWhatWasThere() {
     QFETCH(QString, target);
-    QFETCH(bool, existingFile);
     QFETCH(bool, existingFolder);
 
     const QString path = output("") + target;
-    const QByteArray oldListing("old listing\r\n");
-    if (existingFile) {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(oldListing);
-    }
     if (existingFolder) {
         QVERIFY(QDir().mkpath(path));
         QFile kept(path + QStringLiteral("/kept.txt"));
         QVERIFY(kept.open(QIODevice::WriteOnly));
-        kept.write(oldListing);
+        kept.write(kOldListing);
     }
+    const QStringList namesBefore = namesIn(output(""));
     form_->processFile(images_.at("work"));
     saveAs(path);
 
@@ -248,22 +263,61 @@ void SaveTest::failedSaveKeepsWhatWasThere() {
     QCOMPARE(errors.front().icon, QMessageBox::Critical);
     QCOMPARE(errors.front().title, QStringLiteral("SaveTest"));
     QVERIFY(prompts_->messageBoxes().empty());  // no "File saved as"
-    if (existingFile) {
-        QCOMPARE(readFile(path), oldListing);
-    } else if (existingFolder) {
+    if (existingFolder) {
         QVERIFY(QFileInfo(path).isDir());
-        QCOMPARE(readFile(path + QStringLiteral("/kept.txt")), oldListing);
+        QCOMPARE(namesIn(path), QStringList{QStringLiteral("kept.txt")});
+        QCOMPARE(readFile(path + QStringLiteral("/kept.txt")), kOldListing);
     } else {
         QVERIFY(!QFileInfo::exists(path));
     }
-    // Nothing is left behind beside the target.
-    const QStringList left = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : left) {
-        QVERIFY2(!name.startsWith(QFileInfo(path).fileName() + u'.'), qPrintable(name));
-    }
+    // Nothing is left behind.
+    QCOMPARE(namesIn(output("")), namesBefore);
     // The window carries on: the next save works.
     saveAs(output("after-failure.txt"));
     QCOMPARE(readFile(output("after-failure.txt")), runQuarrowList({"--crlf", images_.at("work")}));
+}
+
+// Each case on a small file system of its own, holding the listing saved before.
+void SaveTest::fullOrReadOnlyDiskKeepsWhatWasThere_data() {
+    QTest::addColumn<int>("listingBytes");
+    QTest::addColumn<int>("freeBytes");  // -1: the file system is read-only
+    // Below 16 KB a buffered writer hands the system nothing until it is flushed.
+    QTest::newRow("under 16 KB, no space") << 9870 << 0;
+    QTest::newRow("under 16 KB, room for part") << 9870 << 4096;
+    QTest::newRow("over 16 KB, no space") << 40000 << 0;
+    QTest::newRow("over 16 KB, room for part") << 40000 << 16384;
+    QTest::newRow("read-only") << 9870 << -1;
+}
+
+void SaveTest::fullOrReadOnlyDiskKeepsWhatWasThere() {
+    QFETCH(int, listingBytes);
+    QFETCH(int, freeBytes);
+
+    TmpfsMount disk(256 * 1024);
+    if (!disk.mounted()) {
+        QSKIP(qPrintable(QString::fromStdString(disk.why())));
+    }
+    const QString target = QString::fromStdString((disk.path() / "results.txt").string());
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(kOldListing), kOldListing.size());
+    }
+    growListing(images_.at("work"), listingBytes);
+    // Root may write into any folder: only a read-only mount shuts it out.
+    const std::string prepared = freeBytes < 0 ? disk.makeReadOnly() : disk.fillLeaving(static_cast<std::size_t>(freeBytes));
+    QCOMPARE(QString::fromStdString(prepared), QString());
+    const QStringList namesBefore = namesIn(QString::fromStdString(disk.path().string()));
+
+    saveAs(target);
+
+    const auto errors = applicationPrompts_->prompts().messageBoxes();
+    QCOMPARE(errors.size(), std::size_t{1});
+    QCOMPARE(errors.front().text, QStringLiteral("Cannot create file %1.").arg(target));
+    QCOMPARE(errors.front().icon, QMessageBox::Critical);
+    QVERIFY(prompts_->messageBoxes().empty());  // no "File saved as"
+    QCOMPARE(readFile(target), kOldListing);
+    QCOMPARE(namesIn(QString::fromStdString(disk.path().string())), namesBefore);
 }
 
 void SaveTest::typedTextIsSavedWithTheListing() {
@@ -286,21 +340,71 @@ void SaveTest::typedCharactersOutsideLatin1AreSavedAsUtf8() {
     QCOMPARE(readFile(target), (QString::fromLatin1(listing) + typed).toUtf8());
 }
 
-void SaveTest::textTypedNextToShownBytesIsSavedAsTyped() {
-    form_->processFile(images_.at("control label"));
-    // The label line ends in a shown byte: "        Disk Label: Lab\x01".
-    const QTextBlock report = doc().document()->firstBlock();
-    const QString labelEnd = QStringLiteral("Lab\\x01") + QChar(QChar::LineSeparator);
-    const qsizetype at = report.text().indexOf(labelEnd);
-    QVERIFY(at >= 0);
-    QTextCursor cursor(doc().document());
-    cursor.setPosition(report.position() + static_cast<int>(at) + 7);
+// However text is put into the listing, it is saved as the characters it is: it never takes
+// on what the listing text it replaces or follows stands for.
+void SaveTest::textPutInIsSavedAsTyped_data() {
+    QTest::addColumn<QString>("way");  // keys, paste or input method
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("at");   // listing text found and typed over ...
+    QTest::addColumn<bool>("over");    // ... or typed right after
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArrayList>("listed");  // bytes of quarrow-list's listing ...
+    QTest::addColumn<QByteArrayList>("saved");   // ... and what the saved file holds instead
+
+    // The listing of "utf8 path, latin label" shows é twice: first in the path (UTF-8 bytes
+    // C3 A9), then in the label (the Latin-1 byte E9). A character outside Latin-1 makes
+    // the whole file UTF-8, the label's letter too.
+    const QString e = QStringLiteral(u"\u00E9");
+    for (const char* way : {"keys", "paste", "input method"}) {
+        const auto row = [way](const char* what) -> QTestData& { return QTest::addRow("%s, %s", way, what); };
+        row("outside Latin-1 over a path letter")
+            << way << "utf8 path, latin label" << e << true << QStringLiteral(u"\u03A9")
+            << QByteArrayList{"caf\xC3\xA9 l", "Caf\xE9"} << QByteArrayList{"caf\xCE\xA9 l", "Caf\xC3\xA9"};
+        row("Latin-1 over a path letter") << way << "utf8 path, latin label" << e << true << QStringLiteral(u"\u00E8")
+                                          << QByteArrayList{"caf\xC3\xA9 l"} << QByteArrayList{"caf\xE8 l"};
+        // "Lab\x01\x02": the escape typed over follows another one.
+        row("escape text over a shown byte") << way << "control label" << "\\x02" << true << "\\x00"
+                                             << QByteArrayList{"Lab\x01\x02"} << QByteArrayList{"Lab\x01\\x00"};
+        row("escape text after a shown byte") << way << "control label" << "\\x02" << false << "X\\x41"
+                                              << QByteArrayList{"Lab\x01\x02"} << QByteArrayList{"Lab\x01\x02X\\x41"};
+    }
+}
+
+void SaveTest::textPutInIsSavedAsTyped() {
+    QFETCH(QString, way);
+    QFETCH(QString, image);
+    QFETCH(QString, at);
+    QFETCH(bool, over);
+    QFETCH(QString, typed);
+    QFETCH(QByteArrayList, listed);
+    QFETCH(QByteArrayList, saved);
+
+    const std::string& file = images_.at(image.toStdString());
+    form_->processFile(file);
+    QTextCursor cursor = doc().document()->find(at);
+    QVERIFY(cursor.hasSelection());
+    if (!over) {
+        cursor.clearSelection();
+    }
     doc().setTextCursor(cursor);
-    QTest::keyClicks(&doc(), QStringLiteral("X\\x41"));
-    const QString target = output("typed-next.txt");
+    if (way == u"keys") {
+        typeKeys(typed);
+    } else if (way == u"paste") {
+        QGuiApplication::clipboard()->setText(typed);
+        doc().paste();
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(&doc(), &commit);
+    }
+    const QString target = output("typed-in.txt");
     saveAs(target);
-    QByteArray expected = runQuarrowList({"--crlf", images_.at("control label")});
-    expected.replace("Lab\x01", "Lab\x01X\\x41");
+
+    QByteArray expected = runQuarrowList({"--crlf", file});
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        QCOMPARE(expected.count(listed[i]), 1);
+        expected.replace(listed[i], saved[i]);
+    }
     QCOMPARE(readFile(target), expected);
 }
 

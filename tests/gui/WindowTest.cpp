@@ -118,7 +118,8 @@ void WindowTest::componentsAreLaidOutAsDesigned() {
     QFETCH(int, checked);
 
     auto& widget = component<QWidget>(QTest::currentDataTag());
-    QCOMPARE(QString::fromLatin1(widget.metaObject()->className()), className);
+    // The kind of control; the listing's is a QPlainTextEdit of the window's own.
+    QVERIFY2(widget.inherits(qPrintable(className)), widget.metaObject()->className());
     QCOMPARE(widget.parentWidget()->objectName(), parentName);
     if (className == QLatin1String("QLabel")) {
         // A label sizes itself to its caption, from its designed size up.

@@ -19,6 +19,8 @@ public:
     // The same for a Windows system error code (GetLastError).
     static IoError fromWindowsError(unsigned long code);
     static IoError readBeyondEnd();
+    // A name the system cannot take as it is, such as one holding a zero byte.
+    static IoError invalidFilename();
 
 private:
     int code_;
