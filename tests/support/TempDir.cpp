@@ -1,20 +1,27 @@
 #include "TempDir.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-#include <vector>
+#include <random>
+#include <string>
 
 namespace quarrow::testing {
 
+// A random name, made only if no folder has it: mkdtemp's promise, on every platform.
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarrow-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) {
-        throw std::runtime_error("cannot make a scratch folder");
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto name = "quarrow-test-" + std::to_string(random() % 1'000'000'000'000ULL);
+        const std::filesystem::path candidate = std::filesystem::temp_directory_path() / name;
+        if (std::filesystem::create_directory(candidate)) {
+            std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace);
+            path_ = candidate;
+            return;
+        }
     }
-    path_ = buffer.data();
+    throw std::runtime_error("cannot make a scratch folder");
 }
 
 TempDir::~TempDir() {

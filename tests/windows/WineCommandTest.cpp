@@ -1,0 +1,237 @@
+// quarrow-list.exe under wine against the Linux quarrow-list on the same images: the same
+// reports, messages and exit statuses. Only the order of keys may differ, where Windows'
+// collation differs from ICU's; the .exe's order is then checked against CompareStringEx
+// itself by a small Windows program. Both commands run in the images' folder with relative
+// paths, so that the path lines are the same bytes on both.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ImageBuilder.h"
+#include "Process.h"
+#include "TempDir.h"
+
+namespace quarrow {
+namespace {
+
+using testing::ImageBuilder;
+using testing::ProcessResult;
+using testing::runProcess;
+using testing::TempDir;
+
+constexpr std::int32_t kRoot = layout::kRootBlock;
+
+std::string requiredEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        throw std::runtime_error(std::string(name) + " is not set (the Windows build's CTest sets it)");
+    }
+    return value;
+}
+
+// Names ICU's root collation and Windows' word sort order differently, and Latin-1 letters.
+ImageBuilder collationDisk() {
+    ImageBuilder disk(std::string("Dat\xE4\0n \x01", 8));
+    for (const char* name : {"b", "_x", "1", "-y", "a-b", "ab", "a'c", "co-op", "coop", "a_b", "\xE4pfel", "apfel",
+                             "\xC4rger", "zebra", "\xE6on", "aeon", "Readme", "readme", "x\x7F", "\xFF"}) {
+        disk.addFile(kRoot, name);
+    }
+    for (const char* folder : {"-dir", "_dir", "dir", "Dir2"}) {
+        const std::int32_t block = disk.addDirectory(kRoot, folder);
+        disk.addFile(block, "inner");
+        disk.addFile(block, "-inner");
+    }
+    return disk;
+}
+
+// Three hundred random names over letters, digits, punctuation and Latin-1 letters: enough
+// for the sort's quick first order to be wrong in many places.
+ImageBuilder randomDisk() {
+    const std::string alphabet = "abcABC019-_'.!~ \xE4\xC4\xE9\xF6\xDF";
+    std::mt19937 random(20261215);
+    ImageBuilder disk("Random");
+    const std::int32_t folder = disk.addDirectory(kRoot, "f-older");
+    for (int i = 0; i < 300; ++i) {
+        std::string name;
+        const auto length = 1 + random() % 12;
+        for (std::size_t j = 0; j < length; ++j) {
+            name.push_back(alphabet[random() % alphabet.size()]);
+        }
+        disk.addFile(i % 3 == 0 ? folder : kRoot, name + std::to_string(i));
+    }
+    return disk;
+}
+
+class WineCommand : public ::testing::Test {
+public:
+    void SetUp() override {
+        ImageBuilder games("Games");
+        games.addFile(kRoot, "Zork");
+        games.addFile(games.addDirectory(kRoot, "s"), "startup-sequence");
+        dir.write("games.adf", games);
+        dir.write("collation.adf", collationDisk());
+        dir.write("random.adf", randomDisk());
+        dir.writeBytes("notes.txt", "plain text");
+        dir.write("caf\xC3\xA9 \xE2\x98\x83.adf", games);
+        std::filesystem::create_directory(dir.path() / "sub");
+        dir.write("sub/inner.adf", games);
+    }
+
+    ProcessResult linuxList(const std::vector<std::string>& arguments) const {
+        return runIn({QUARROW_LIST_PATH}, arguments);
+    }
+    ProcessResult windowsList(const std::vector<std::string>& arguments) const {
+        return runIn({QUARROW_WINE_PATH, requiredEnvironment("QUARROW_LIST_EXE")}, arguments);
+    }
+    // Runs key-order-check.exe on keys in the order given; its report, or "" when it passed.
+    std::string windowsKeyOrderFaults(const std::vector<std::string>& keys) const {
+        std::string bytes;
+        for (const std::string& key : keys) {
+            bytes += key;
+            bytes += '\0';
+        }
+        dir.writeBytes("keys.bin", bytes);
+        const ProcessResult result = runIn({QUARROW_WINE_PATH, requiredEnvironment("KEY_ORDER_CHECK_EXE")},
+                                           {"keys.bin"});
+        return result.exitStatus == 0 ? "" : "status " + std::to_string(result.exitStatus) + ": " + result.out + result.err;
+    }
+
+    TempDir dir;
+
+private:
+    ProcessResult runIn(std::vector<std::string> command, const std::vector<std::string>& arguments) const {
+        command.insert(command.begin(), {"/usr/bin/env", "-C", dir.path().string()});
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return runProcess(command);
+    }
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// A file's line: the indent and then its key, which here never starts with a space.
+bool isKeyLine(const std::string& line) {
+    return line.size() > 7 && line.starts_with("       ") && line[7] != ' ';
+}
+
+std::string keyOf(const std::string& line) {
+    std::string key = line.substr(7);
+    if (key.ends_with('\r')) {
+        key.pop_back();
+    }
+    return key;
+}
+
+// Compares the two listings line by line; each run of key lines must hold the same keys,
+// in the .exe's output in CompareStringEx's order. Returns how many runs differ in order.
+int expectSameReports(const WineCommand& test, const std::string& linuxOut, const std::string& windowsOut) {
+    const std::vector<std::string> onLinux = linesOf(linuxOut);
+    const std::vector<std::string> onWindows = linesOf(windowsOut);
+    EXPECT_EQ(onLinux.size(), onWindows.size());
+    if (onLinux.size() != onWindows.size()) {
+        EXPECT_EQ(linuxOut, windowsOut);
+        return 0;
+    }
+    int reordered = 0;
+    for (std::size_t i = 0; i < onLinux.size();) {
+        if (!isKeyLine(onLinux[i])) {
+            EXPECT_EQ(onLinux[i], onWindows[i]) << "line " << i;
+            ++i;
+            continue;
+        }
+        std::vector<std::string> linuxKeys;
+        std::vector<std::string> windowsKeys;
+        for (; i < onLinux.size() && isKeyLine(onLinux[i]); ++i) {
+            EXPECT_TRUE(isKeyLine(onWindows[i])) << "line " << i << ": " << onWindows[i];
+            linuxKeys.push_back(keyOf(onLinux[i]));
+            windowsKeys.push_back(keyOf(onWindows[i]));
+        }
+        if (linuxKeys != windowsKeys) {
+            ++reordered;
+        }
+        EXPECT_EQ(test.windowsKeyOrderFaults(windowsKeys), "");
+        std::sort(linuxKeys.begin(), linuxKeys.end());
+        std::sort(windowsKeys.begin(), windowsKeys.end());
+        EXPECT_EQ(linuxKeys, windowsKeys) << "the two listings hold different keys";
+    }
+    return reordered;
+}
+
+class WineCommandOptions : public WineCommand, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(WineCommandOptions, GiveTheSameReportsAsOnLinux) {
+    std::vector<std::string> arguments = GetParam();
+    for (const char* file : {"games.adf", "collation.adf", "notes.txt", "random.adf", "caf\xC3\xA9 \xE2\x98\x83.adf",
+                             "sub/inner.adf"}) {
+        arguments.emplace_back(file);
+    }
+    const ProcessResult onLinux = linuxList(arguments);
+    const ProcessResult onWindows = windowsList(arguments);
+    EXPECT_EQ(onWindows.exitStatus, 0);
+    EXPECT_EQ(onWindows.exitStatus, onLinux.exitStatus);
+    EXPECT_EQ(onWindows.err, onLinux.err);
+    const int reordered = expectSameReports(*this, onLinux.out, onWindows.out);
+    // The collation disk's names order differently on the two: the check above must have
+    // had something to check wherever the file list is shown.
+    const bool listed = std::find(arguments.begin(), arguments.end(), "--no-list") == arguments.end() &&
+                        std::find(arguments.begin(), arguments.end(), "--ndos-only") == arguments.end();
+    EXPECT_EQ(reordered > 0, listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, WineCommandOptions,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--crlf"},
+                                           std::vector<std::string>{"--no-label"},
+                                           std::vector<std::string>{"--no-list", "--crlf"},
+                                           std::vector<std::string>{"--ndos-only"}));
+
+TEST_F(WineCommand, CrlfListingEndsEveryLineWithCrLfAndNoLoneLf) {
+    const std::string out = windowsList({"--crlf", "games.adf", "notes.txt"}).out;
+    ASSERT_FALSE(out.empty());
+    for (std::size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1)) {
+        ASSERT_GT(at, 0u);
+        EXPECT_EQ(out[at - 1], '\r') << "a lone LF at byte " << at;
+    }
+    EXPECT_EQ(windowsList({"games.adf"}).out.find('\r'), std::string::npos) << "CR in an LF listing";
+}
+
+struct FailureCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    int exitStatus;
+};
+
+class WineCommandFailures : public WineCommand, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(WineCommandFailures, GiveTheSameMessagesAndStatus) {
+    const FailureCase& c = GetParam();
+    const ProcessResult onLinux = linuxList(c.arguments);
+    const ProcessResult onWindows = windowsList(c.arguments);
+    EXPECT_EQ(onLinux.exitStatus, c.exitStatus) << c.what;
+    EXPECT_EQ(onWindows.exitStatus, c.exitStatus) << c.what;
+    EXPECT_EQ(onWindows.err, onLinux.err) << c.what;
+    EXPECT_EQ(onWindows.out, onLinux.out) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, WineCommandFailures,
+    ::testing::Values(FailureCase{"missing file among good ones", {"games.adf", "missing.adf", "notes.txt"}, 1},
+                      FailureCase{"a folder", {"--no-list", "sub", "games.adf"}, 1},
+                      FailureCase{"unknown option", {"--bogus", "games.adf"}, 2},
+                      FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"help", {"--help"}, 0},
+                      FailureCase{"version", {"--version"}, 0}));
+
+}  // namespace
+}  // namespace quarrow
