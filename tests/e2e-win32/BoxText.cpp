@@ -1,8 +1,9 @@
 // Helper of the window test under wine: waits for a visible message box with the given
 // title, prints its text (UTF-8, one line) and, with --close, presses its OK button.
-// Exit status 1 if no such box appeared within ten seconds.
+// Exit status 1 if no such box appeared within ten seconds. With --absent it looks for one
+// second only, and the exit status is 0 only if no such box is there.
 //
-// Usage: quarrow_box_text TITLE [--close]
+// Usage: quarrow_box_text TITLE [--close | --absent]
 
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int kTries = 100;
+constexpr int kAbsentTries = 10;
 constexpr DWORD kPauseMs = 100;
 
 struct Search {
@@ -62,17 +64,22 @@ std::string utf8(const std::wstring& text) {
 
 int wmain(int argc, wchar_t* argv[]) {
     if (argc < 2) {
-        std::fputs("usage: quarrow_box_text TITLE [--close]\n", stderr);
+        std::fputs("usage: quarrow_box_text TITLE [--close | --absent]\n", stderr);
         return 2;
     }
+    const bool close = argc > 2 && std::wcscmp(argv[2], L"--close") == 0;
+    const bool absent = argc > 2 && std::wcscmp(argv[2], L"--absent") == 0;
     Search search{argv[1]};
-    for (int attempt = 0; attempt < kTries && search.box == nullptr; ++attempt) {
+    for (int attempt = 0; attempt < (absent ? kAbsentTries : kTries) && search.box == nullptr; ++attempt) {
         EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
         if (search.box == nullptr) {
             Sleep(kPauseMs);
         }
     }
     if (search.box == nullptr) {
+        if (absent) {
+            return 0;
+        }
         std::fputs("no message box with that title\n", stderr);
         return 1;
     }
@@ -80,8 +87,8 @@ int wmain(int argc, wchar_t* argv[]) {
     EnumChildWindows(search.box, findMessage, reinterpret_cast<LPARAM>(&message));
     std::fputs((utf8(message) + "\n").c_str(), stdout);
     std::fflush(stdout);
-    if (argc > 2 && std::wcscmp(argv[2], L"--close") == 0) {
+    if (close) {
         PostMessageW(search.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
-    return 0;
+    return absent ? 1 : 0;
 }

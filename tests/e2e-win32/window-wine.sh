@@ -199,13 +199,24 @@ shot 1-three-files
 expect_saved "$work/expected-three.txt" "three files" 2-save-dialog
 echo "window-wine: three dropped files saved as quarrow-list.exe --crlf prints them"
 
-# 2. The same files dropped on the listing: nothing is added.
+# 2. Text typed at the end of the listing is saved as typed: an escape typed by hand stays
+#    its four characters, and a Latin-1 letter keeps the file Latin-1.
+click "$listing_x" $((client_y + 290))
+xdotool key ctrl+End
+xdotool type --delay 30 'typed \x00 caf'
+xdotool key eacute
+sleep 0.3
+{ cat "$work/expected-three.txt"; printf 'typed \\x00 caf\xE9'; } >"$work/expected-typed.txt"
+expect_saved "$work/expected-typed.txt" "typed text"
+echo "window-wine: typed text saved as typed"
+
+# 3. The same files dropped on the listing: nothing is added.
 drag_to "$listing_x" "$listing_y"
 sleep 0.5
-expect_saved "$work/expected-three.txt" "drop on the listing"
+expect_saved "$work/expected-typed.txt" "drop on the listing"
 echo "window-wine: a drop on the listing added nothing"
 
-# 3. Maximise and restore keep the listing, and the reader reports the next drop.
+# 4. Maximise and restore keep the listing, and the reader reports the next drop.
 xdotool windowactivate --sync "$form" 2>/dev/null || click $((client_x + 60)) $((client_y + 250))
 xdotool key alt+space
 sleep 0.3
@@ -220,15 +231,15 @@ xdotool key r
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$form")"
 [ "$X,$Y ${WIDTH}x${HEIGHT}" = "$normal_geometry" ] || fail "the window came back as $X,$Y ${WIDTH}x${HEIGHT}, not $normal_geometry"
-expect_saved "$work/expected-three.txt" "after maximise and restore"
+expect_saved "$work/expected-typed.txt" "after maximise and restore"
 start_drag_source "${images[0]}"
 drag_to "$drop_x" "$drop_y"
 sleep 0.5
-cat "$work/expected-three.txt" "$work/expected-first.txt" >"$work/expected-four.txt"
+{ cat "$work/expected-typed.txt"; printf '\r\n'; cat "$work/expected-first.txt"; } >"$work/expected-four.txt"
 expect_saved "$work/expected-four.txt" "a drop after maximise and restore"
 echo "window-wine: maximise and restore kept the listing and the reader"
 
-# 4. A drop whose second file is missing: the first is reported, then the error box, and
+# 5. A drop whose second file is missing: the first is reported, then the error box, and
 #    the third is not touched.
 click "$clear_x" "$clear_y"
 start_drag_source "${images[0]}" "$work/images/missing.adf" "${images[2]}"
@@ -240,5 +251,18 @@ message=$(box_message)
 [ "$message" = "File not found." ] || fail "the error box said '$message', not 'File not found.'"
 expect_saved "$work/expected-first.txt" "drop stopped at the missing file"
 echo "window-wine: the missing second file stopped the drop with 'File not found.'"
+
+# 6. A file that cannot be created: the error box, and no saved-as message.
+click "$save_x" "$save_y"
+dialog=$(wait_for_window '^Save As$')
+[ -n "$dialog" ] || fail "the save dialog did not appear"
+sleep 0.5
+xdotool type --delay 20 'Z:\proc\quarrow-listing.txt'
+xdotool key Return
+message=$(box_message)
+[ "$message" = 'Cannot create file Z:\proc\quarrow-listing.txt.' ] || fail "a failed save said '$message'"
+sleep 0.5
+wine "$box_text" quarrow --absent </dev/null >/dev/null 2>&1 || fail "a message box was still open after the failed save"
+echo "window-wine: a failed save showed 'Cannot create file' and nothing else"
 
 echo "window-wine: passed; screenshots in $work"
