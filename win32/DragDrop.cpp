@@ -100,6 +100,19 @@ void setChecked(HWND box, bool checked) {
     SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+// The rich edit's own window procedure, which listingProc passes everything on to.
+WNDPROC richEditProc = nullptr;
+
+// Tab moves on to the next component, as the tab order says, rather than typing a tab:
+// the rich edit asks for every key, Tab included, and is told here not to take Tab.
+LRESULT CALLBACK listingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = CallWindowProcW(richEditProc, window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && wParam == VK_TAB) {
+        result &= ~static_cast<LRESULT>(DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+    }
+    return result;
+}
+
 std::wstring wideText(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
@@ -162,6 +175,8 @@ void TForm1::createComponents(HINSTANCE) {
     cbDirList = createChild(Panel1, L"BUTTON", L"Directory List", WS_TABSTOP | BS_AUTOCHECKBOX);
     cbNDOS = createChild(Panel1, L"BUTTON", L"Only list NDOS disks", WS_TABSTOP | BS_AUTOCHECKBOX);
 
+    richEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(doc, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listingProc)));
     // Plain text, set while the control is still empty; room for any listing; told of edits.
     SendMessageW(doc, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
     SendMessageW(doc, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);

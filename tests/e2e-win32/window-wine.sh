@@ -123,8 +123,9 @@ click() {
 
 shot() { import -window root "$work/$1.png"; }
 
-# Save List: the dialog offers results.txt in the current folder; Enter takes it, replacing
-# the file of an earlier save without asking. Prints where the saved-as message said it went.
+# Save List: the dialog offers results.txt, in the folder it was last used in. The name is
+# typed in full without its extension, which the dialog adds (txt); an earlier save's file
+# is replaced without a question. Prints what the saved-as message says.
 save_list() {
     rm -f "$work/out/results.txt"
     click "$save_x" "$save_y"
@@ -133,7 +134,8 @@ save_list() {
     [ -n "$dialog" ] || fail "the save dialog did not appear"
     sleep 0.5
     [ -n "${1:-}" ] && shot "$1"
-    xdotool key --window "$dialog" Return
+    xdotool type --delay 10 "$(windows_path "$work/out")\\results"
+    xdotool key Return
     box_message
 }
 
@@ -224,7 +226,7 @@ xdotool key x
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$form")"
 [ "$WIDTH" -gt 1000 ] || fail "the window did not maximise: ${WIDTH}x${HEIGHT}"
-shot 3-maximised
+shot 4-maximised
 xdotool key alt+space
 sleep 0.3
 xdotool key r
@@ -239,20 +241,38 @@ sleep 0.5
 expect_saved "$work/expected-four.txt" "a drop after maximise and restore"
 echo "window-wine: maximise and restore kept the listing and the reader"
 
-# 5. A drop whose second file is missing: the first is reported, then the error box, and
-#    the third is not touched.
+# 5. The keyboard: Tab from Clear List through Disk Label and Directory List to "Only list
+#    NDOS disks"; Space checks it, which unchecks the other two. A drop then lists only the
+#    NDOS disk.
 click "$clear_x" "$clear_y"
+xdotool key Tab Tab Tab space
+sleep 0.3
+shot 5-ndos-only
+start_drag_source "${images[0]}" "${images[2]}"
+drag_to "$drop_x" "$drop_y"
+sleep 0.5
+wine "$quarrow_list" --crlf --ndos-only "${win_images[0]}" "${win_images[2]}" </dev/null >"$work/expected-ndos.txt"
+expect_saved "$work/expected-ndos.txt" "only NDOS disks, chosen from the keyboard"
+# Back to both sections: from Clear List, Tab to Disk Label, Space; Tab to Directory List, Space.
+xdotool windowactivate --sync "$form" 2>/dev/null || true
+click "$clear_x" "$clear_y"
+xdotool key Tab space Tab space
+sleep 0.3
+echo "window-wine: the options follow the keyboard and keep NDOS apart"
+
+# 6. A drop whose second file is missing: the first is reported, then the error box, and
+#    the third is not touched.
 start_drag_source "${images[0]}" "$work/images/missing.adf" "${images[2]}"
 drag_to "$drop_x" "$drop_y"
 grep -qx "taken as copy" "$work/drag-source.log" || fail "the drop box did not take the second drop"
 sleep 0.5
-shot 4-missing-file
+shot 6-missing-file
 message=$(box_message)
 [ "$message" = "File not found." ] || fail "the error box said '$message', not 'File not found.'"
 expect_saved "$work/expected-first.txt" "drop stopped at the missing file"
 echo "window-wine: the missing second file stopped the drop with 'File not found.'"
 
-# 6. A file that cannot be created: the error box, and no saved-as message.
+# 7. A file that cannot be created: the error box, and no saved-as message.
 click "$save_x" "$save_y"
 dialog=$(wait_for_window '^Save As$')
 [ -n "$dialog" ] || fail "the save dialog did not appear"
