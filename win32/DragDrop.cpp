@@ -113,6 +113,20 @@ LRESULT CALLBACK listingProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return result;
 }
 
+// The drop box's own window procedure, which dropBoxProc passes everything else on to.
+WNDPROC editProc = nullptr;
+
+// Drops are handled in the message loop before dispatch. One that reaches the drop box
+// itself came through the loop of a message box or the save dialog, while the window was
+// not taking input: it is finished and dropped.
+LRESULT CALLBACK dropBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DROPFILES) {
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
+    return CallWindowProcW(editProc, window, message, wParam, lParam);
+}
+
 std::wstring wideText(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
@@ -175,6 +189,8 @@ void TForm1::createComponents(HINSTANCE) {
     cbDirList = createChild(Panel1, L"BUTTON", L"Directory List", WS_TABSTOP | BS_AUTOCHECKBOX);
     cbNDOS = createChild(Panel1, L"BUTTON", L"Only list NDOS disks", WS_TABSTOP | BS_AUTOCHECKBOX);
 
+    editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(edtDragFilesHere, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dropBoxProc)));
     richEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(doc, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listingProc)));
     // Plain text, set while the control is still empty; room for any listing; told of edits.
