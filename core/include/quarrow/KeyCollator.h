@@ -15,7 +15,10 @@ namespace quarrow {
 class KeyCollator {
 public:
     // Collator for the user's locale (LC_ALL, LC_COLLATE, LANG); root for C, POSIX or unset.
+    // On Windows: the user's default locale.
     KeyCollator();
+    // An ICU locale name ("" for the root collation); on Windows a Windows locale name
+    // ("sv-SE"; "" for the invariant locale).
     explicit KeyCollator(const std::string& icuLocale);
     ~KeyCollator();
     KeyCollator(const KeyCollator&) = delete;
@@ -38,10 +41,12 @@ public:
     // each, no contraction among them), unless digits are compared as numbers.
     const std::array<bool, 256>& placesDecide() const { return placesDecide_; }
 
+#ifndef _WIN32
     // The ICU locale name the environment asks for ("" meaning the root collation).
     static std::string localeFromEnvironment();
     // Maps a POSIX locale name ("de_DE.UTF-8@euro", "C") to an ICU one ("de_DE", "").
     static std::string icuLocaleFromPosix(std::string_view posixLocale);
+#endif
 
 private:
 #ifdef _WIN32

@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PathCase{"letters outside every ANSI code page", [] { return std::string("caf\xC3\xA9 \xE2\x98\x83 \xE6\x97\xA5.adf"); }},
         PathCase{"a character outside the BMP", [] { return std::string("\xF0\x9F\x92\xBE disk.adf"); }},
+        PathCase{"spaces, single quotes and a leading dash", [] { return std::string("-rf 'a disk' with spaces.adf"); }},
         PathCase{"longer than MAX_PATH",
                  [] { return std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\" + std::string(120, 'c') +
                              ".adf"; }},
