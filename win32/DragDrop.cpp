@@ -4,9 +4,7 @@
 #include <richedit.h>
 #include <shellapi.h>
 
-#include <array>
 #include <exception>
-#include <span>
 #include <stdexcept>
 
 #include "quarrow/ADF_file_routines.h"
@@ -158,7 +156,7 @@ TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) 
         throw std::runtime_error("Cannot create the window");
     }
     dpi_ = GetDpiForWindow(form_);
-    createComponents(instance);
+    createComponents();
     applyFont();
     placeComponents();
     FormCreate();
@@ -174,7 +172,7 @@ TForm1::~TForm1() {
     DeleteObject(background_);
 }
 
-void TForm1::createComponents(HINSTANCE) {
+void TForm1::createComponents() {
     edtDragFilesHere = createChild(form_, L"EDIT", L"Drag ADF files here...", WS_TABSTOP | ES_AUTOHSCROLL,
                                    WS_EX_CLIENTEDGE);
     doc = createChild(form_, MSFTEDIT_CLASS, L"",
@@ -183,7 +181,6 @@ void TForm1::createComponents(HINSTANCE) {
     Button1 = createChild(form_, L"BUTTON", L"Save List", WS_TABSTOP | BS_PUSHBUTTON);
     Button2 = createChild(form_, L"BUTTON", L"Clear List", WS_TABSTOP | BS_PUSHBUTTON);
     Panel1 = createChild(form_, kPanelClass, L"", 0, WS_EX_CONTROLPARENT);
-    SetWindowLongPtrW(Panel1, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     Label1 = createChild(Panel1, L"STATIC", L"Include:", SS_LEFT);
     cbDiskLabel = createChild(Panel1, L"BUTTON", L"Disk Label", WS_TABSTOP | BS_AUTOCHECKBOX);
     cbDirList = createChild(Panel1, L"BUTTON", L"Directory List", WS_TABSTOP | BS_AUTOCHECKBOX);

@@ -48,7 +48,7 @@ private:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void onCommand(HWND control, WORD code);
 
-    void createComponents(HINSTANCE instance);
+    void createComponents();
     void placeComponents();
     void applyFont();
     void FormCreate();
