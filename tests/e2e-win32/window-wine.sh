@@ -127,7 +127,6 @@ shot() { import -window root "$work/$1.png"; }
 # typed in full without its extension, which the dialog adds (txt); an earlier save's file
 # is replaced without a question. Prints what the saved-as message says.
 save_list() {
-    rm -f "$work/out/results.txt"
     click "$save_x" "$save_y"
     local dialog
     dialog=$(wait_for_window '^Save As$')
