@@ -98,6 +98,12 @@ Qt::DropAction readOnlyAction(Qt::DropActions possible) {
     return Qt::IgnoreAction;
 }
 
+// The file name as the system's bytes.
+std::filesystem::path fileSystemPath(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    return std::string(name.constData(), static_cast<std::size_t>(name.size()));
+}
+
 bool isThisMachine(const QString& host) {
     return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
            host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
@@ -424,11 +430,8 @@ void TForm1::saveList() {
 // leaves it as it was.
 void TForm1::saveListing(const QString& path) const {
     const listing::SavedListing saved = listing::savedListing(*doc->document());
-    const QByteArray name = QFile::encodeName(path);
-    const std::error_code error =
-        ui::writeFileReplacing(std::filesystem::path(std::string(name.constData(), static_cast<std::size_t>(name.size()))),
-                               std::string_view(saved.bytes.constData(), static_cast<std::size_t>(saved.bytes.size())));
-    if (error) {
+    const std::string_view bytes(saved.bytes.constData(), static_cast<std::size_t>(saved.bytes.size()));
+    if (ui::writeFileReplacing(fileSystemPath(path), bytes)) {
         throw std::runtime_error(QStringLiteral("Cannot create file %1").arg(path).toStdString());
     }
 }

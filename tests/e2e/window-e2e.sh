@@ -3,6 +3,10 @@
 # files from a helper program onto the drop box with xdotool, clicks Save List, answers the
 # save dialog with a name, and compares the saved file with what quarrow-list --crlf prints
 # for the same files. It leaves a screenshot of the window with the listing in it.
+# Then, with the output folder's file system full, it saves over that file again: the error
+# box must appear (WORK_FOLDER/full-disk.png shows it) and the file must stay as it was. The
+# output folder is a small tmpfs for that; where mounting is refused (it needs root) this
+# second part is skipped.
 #
 # Usage: window-e2e.sh QUARROW QUARROW_LIST DRAG_SOURCE MAKE_IMAGES WORK_FOLDER SCREENSHOT
 set -euo pipefail
@@ -16,6 +20,7 @@ for tool in Xvfb xdotool import; do
     fi
 done
 
+umount -l "$work/out" 2>/dev/null || true
 rm -rf "$work"
 mkdir -p "$work/images" "$work/out"
 "$make_images" "$work/images"
@@ -29,16 +34,28 @@ readonly save_x=$((window_left + 32 + 37)) save_y=$((window_top + 48 + 12))     
 readonly source_x=120 source_y=580                                              # drag source middle
 
 started=()
+mounted=()
 finish() {
-    local pid
+    local pid folder
     for pid in "${started[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
     for pid in "${started[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
+    for folder in "${mounted[@]}"; do
+        umount -l "$folder" 2>/dev/null || true
+    done
 }
 trap finish EXIT
+
+full_disk=skipped
+if mount -t tmpfs -o size=1m tmpfs "$work/out" 2>"$work/mount.log"; then
+    mounted+=("$work/out")
+    full_disk=run
+else
+    echo "window-e2e: cannot mount a tmpfs on the output folder ($(cat "$work/mount.log")); the full-disk save is skipped" >&2
+fi
 
 fail() {
     echo "window-e2e: $*" >&2
@@ -50,6 +67,34 @@ fail() {
 # Waits up to 20 s for a visible window whose name matches (case-insensitively) and prints its id.
 wait_for_window() {
     timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true
+}
+
+# Waits up to 10 s for a message box: a second window titled quarrow beside the main window.
+wait_for_message_box() {
+    for _ in $(seq 100); do
+        [ "$(xdotool search --onlyvisible --name '^quarrow$' | wc -l)" -ge 2 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Clicks Save List and answers the dialog with the name. Return first closes the name box's
+# list of completions if it opened, so it is pressed until the dialog is gone.
+save_as() {
+    xdotool mousemove "$save_x" "$save_y" click 1
+    local dialog
+    dialog=$(wait_for_window '^Save As$')
+    [ -n "$dialog" ] || fail "the save dialog did not appear"
+    xdotool windowfocus --sync "$dialog"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    for _ in 1 2 3; do
+        sleep 0.5
+        [ -n "$(xdotool search --onlyvisible --name '^Save As$')" ] || return 0
+        xdotool key Return
+    done
+    sleep 0.5
+    [ -z "$(xdotool search --onlyvisible --name '^Save As$')" ] || fail "the save dialog did not close"
 }
 
 # Xvfb picks a free display number itself and writes it to the given descriptor.
@@ -106,12 +151,7 @@ import -window root -crop "${window_width}x${window_height}+${window_left}+${win
 
 # Save List: the dialog opens with results.txt selected; a typed name replaces it, and the
 # default suffix .txt is added.
-xdotool mousemove "$save_x" "$save_y" click 1
-dialog=$(wait_for_window '^Save As$')
-[ -n "$dialog" ] || fail "the save dialog did not appear"
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 20 "saved-listing"
-xdotool key Return
+save_as "saved-listing"
 
 saved="$work/out/saved-listing.txt"
 for _ in $(seq 100); do
@@ -120,12 +160,8 @@ for _ in $(seq 100); do
 done
 [ -f "$saved" ] || fail "Save List wrote no file"
 
-# The "File saved as" box: a second window titled quarrow.
-for _ in $(seq 100); do
-    [ "$(xdotool search --onlyvisible --name '^quarrow$' | wc -l)" -ge 2 ] && break
-    sleep 0.1
-done
-[ "$(xdotool search --onlyvisible --name '^quarrow$' | wc -l)" -ge 2 ] || fail "no message after saving"
+# The "File saved as" box.
+wait_for_message_box || fail "no message after saving"
 xdotool key Return
 
 "$quarrow_list" --crlf "${files[@]}" >"$work/expected.txt"
@@ -134,3 +170,17 @@ if ! cmp "$work/expected.txt" "$saved"; then
     fail "the saved listing differs from quarrow-list --crlf"
 fi
 echo "window-e2e: saved listing matches quarrow-list --crlf; screenshot: $screenshot"
+
+[ "$full_disk" = run ] || exit 0
+# Nothing fits any more: saving over the listing must fail and keep it.
+sleep 0.5
+dd if=/dev/zero of="$work/out/filler" bs=4096 2>/dev/null || true
+[ "$(df --output=avail "$work/out" | tail -n 1 | tr -d ' ')" -eq 0 ] || fail "the output folder's file system is not full"
+save_as "saved-listing"
+wait_for_message_box || fail "no error box after saving to a full disk"
+import -window root "$work/full-disk.png" 2>/dev/null || true
+xdotool key Return
+cmp "$work/expected.txt" "$saved" || fail "saving to a full disk changed the listing saved before"
+left=$(cd "$work/out" && ls -A | tr '\n' ' ')
+[ "$left" = "filler saved-listing.txt " ] || fail "saving to a full disk left files behind: $left"
+echo "window-e2e: a save to a full disk kept the listing saved before and showed an error box"

@@ -48,6 +48,7 @@ private slots:
     void titleIsTheProgramFileNameUpToItsFirstFullStop_data();
     void titleIsTheProgramFileNameUpToItsFirstFullStop();
     void errorFromAHandlerIsShownAndTheProgramCarriesOn();
+    void errorCaughtByAHandlerIsShownTheSameWay();
 };
 
 void ErrorHandlerTest::fullStopRule_data() {
@@ -107,6 +108,20 @@ void ErrorHandlerTest::errorFromAHandlerIsShownAndTheProgramCarriesOn() {
     QEvent ordinary(QEvent::User);
     QCoreApplication::sendEvent(&receiver, &ordinary);
     QCOMPARE(receiver.handled, 1);
+}
+
+void ErrorHandlerTest::errorCaughtByAHandlerIsShownTheSameWay() {
+    ApplicationPrompts boxes;
+    quarrow::showError(std::make_exception_ptr(std::runtime_error("Cannot create file /tmp/x.txt")));
+    quarrow::showError(std::make_exception_ptr(42));
+
+    const auto shown = boxes.prompts().messageBoxes();
+    QCOMPARE(shown.size(), std::size_t{2});
+    QCOMPARE(shown[0].text, QStringLiteral("Cannot create file /tmp/x.txt."));
+    QCOMPARE(shown[0].title, QStringLiteral("ErrorHandlerTest"));
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(shown[1].text, QStringLiteral("Unexpected error."));
 }
 
 QUARROW_GUI_TEST_MAIN(ErrorHandlerTest)

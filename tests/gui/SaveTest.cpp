@@ -76,10 +76,12 @@ private:
     void click(const char* name) {
         QTest::mouseClick(form_->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
     }
-    // Clicks Save List and answers the dialog with path.
+    // Clicks Save List and answers the dialog with path. The click is made directly, not
+    // through the application's event dispatch, whose handler would catch and show an
+    // exception the slot let out: here it reaches the test and fails it.
     void saveAs(const QString& path) {
         prompts_->saveAnswer = path;
-        click("Button1");
+        form_->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     }
     QString output(const char* name) const { return QString::fromStdString((files_->path() / name).string()); }
     // Types text at the cursor, one key event per character as a keyboard layout delivers
