@@ -67,7 +67,7 @@ if [ ! -f "$prefix/system.reg" ]; then
     wineserver -w
 fi
 # A persistent server: helper processes then do not hold the output of this script.
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true  # fails when it runs already, which serves
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 fonts="$prefix/drive_c/windows/Fonts"
 for font in /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon; do
