@@ -35,6 +35,7 @@
 #include "TApplication.h"
 #include "WindowFrame.h"
 #include "quarrow/ADF_file_routines.h"
+#include "quarrow/ui/DropSequence.h"
 #include "quarrow/ui/SafeSave.h"
 
 namespace quarrow {
@@ -71,8 +72,8 @@ struct ListingCatchUp {
 // and only then does the error box open.
 class DropError : public QEvent {
 public:
-    explicit DropError(std::exception_ptr error) : QEvent(type()), error_(std::move(error)) {}
-    const std::exception_ptr& error() const { return error_; }
+    explicit DropError(QString message) : QEvent(type()), message_(std::move(message)) {}
+    const QString& message() const { return message_; }
 
     static QEvent::Type type() {
         static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -80,7 +81,7 @@ public:
     }
 
 private:
-    std::exception_ptr error_;
+    QString message_;
 };
 
 void place(QWidget& widget, const char* name, int left, int top, int width, int height) {
@@ -306,7 +307,7 @@ void TForm1::customEvent(QEvent* event) {
         catchUpListing();
     }
     if (event->type() == DropError::type()) {
-        showError(static_cast<DropError*>(event)->error());
+        showError(static_cast<DropError*>(event)->message());
     }
     QWidget::customEvent(event);
 }
@@ -406,13 +407,10 @@ void TForm1::AppMessage(QObject* target, QEvent* msg, bool& handled) {
 }
 
 void TForm1::dropFiles(const std::vector<std::string>& files) {
-    try {
-        for (const std::string& path : files) {
-            processFile(path);
-        }
-    } catch (...) {
-        // The first failing file ends the drop; the reports before it stay.
-        QCoreApplication::postEvent(this, new DropError(std::current_exception()));
+    // The first failing file ends the drop; the reports before it stay.
+    const ui::DropOutcome outcome = ui::runDrop(files, [this](const std::string& path) { processFile(path); });
+    if (outcome.error) {
+        QCoreApplication::postEvent(this, new DropError(QString::fromStdString(*outcome.error)));
     }
 }
 
@@ -468,23 +466,17 @@ void TForm1::saveListing(const QString& path) const {
 
 void TForm1::Button2Click() { doc->clear(); }
 
-void TForm1::cbNDOSClick() {
-    if (cbNDOS->isChecked()) {
-        cbDiskLabel->setChecked(false);
-        cbDirList->setChecked(false);
-    }
+// Each box's handler runs again for the changes made here; the interlock's result is then
+// already in place, so nothing more changes.
+void TForm1::keepOptionsConsistent(ui::OptionBox changed) {
+    const ReportOptions options = ui::interlock(reportOptions(), changed);
+    cbDiskLabel->setChecked(options.diskLabel);
+    cbDirList->setChecked(options.dirList);
+    cbNDOS->setChecked(options.ndosOnly);
 }
 
-void TForm1::cbDiskLabelClick() {
-    if (cbDiskLabel->isChecked()) {
-        cbNDOS->setChecked(false);
-    }
-}
-
-void TForm1::cbDirListClick() {
-    if (cbDirList->isChecked()) {
-        cbNDOS->setChecked(false);
-    }
-}
+void TForm1::cbNDOSClick() { keepOptionsConsistent(ui::OptionBox::NdosOnly); }
+void TForm1::cbDiskLabelClick() { keepOptionsConsistent(ui::OptionBox::DiskLabel); }
+void TForm1::cbDirListClick() { keepOptionsConsistent(ui::OptionBox::DirList); }
 
 }  // namespace quarrow

@@ -10,6 +10,7 @@
 
 #include "Prompts.h"
 #include "quarrow/Report.h"
+#include "quarrow/ui/OptionInterlock.h"
 
 class QCheckBox;
 class QDropEvent;
@@ -92,6 +93,7 @@ private:
     void saveList();
     void saveListing(const QString& path) const;
     ReportOptions reportOptions() const;
+    void keepOptionsConsistent(ui::OptionBox changed);
     void catchUpListing();
 
     // The client area, inside the form's border: the components' parent.

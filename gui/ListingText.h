@@ -1,24 +1,11 @@
 #pragma once
-// How the listing shows report lines, and the bytes Save List writes for the listing.
-//
-// Report lines are bytes. A disk's names and label are Latin-1: each byte shows as the
-// Latin-1 character it codes. A report's path line holds the system's file-name bytes,
-// which are UTF-8: it shows as the characters they decode to. Whatever would not show, or
-// would break the line, shows as \xNN (two upper-case hex digits) per byte, in grey: control
-// characters (bytes 0x00-0x1F, 0x7F-0x9F), format characters such as the soft hyphen 0xAD,
-// line and paragraph separators, and path bytes that are not valid UTF-8.
-//
-// Each shown-as-\xNN run and each run of non-ASCII path characters carries a mark in its
-// character format saying which bytes it stands for. Saving writes those bytes back, so
-// an unedited listing saves as exactly the bytes of its report lines, each line ending in
-// CR LF: the bytes that quarrow-list --crlf prints. Text the user types, pastes or enters
-// through an input method never carries the mark (ListingEdit sees to that): a typed "\x00"
-// saves as those four characters.
-//
-// Encoding of a saved listing: Latin-1, so that disk names keep their bytes. If a character
-// typed into the listing is outside Latin-1, the whole file is UTF-8 instead, so that nothing
-// is lost: disk bytes are then written as the Latin-1 characters they show, in UTF-8, and
-// paths as their UTF-8 names. Paths are written as their file-name bytes in either case.
+// The listing's text in a QTextDocument. How report lines show, and the bytes Save List
+// writes for them, are the windows' shared rules (quarrow/ui/ListingBytes.h): shown-as-\xNN
+// runs, in grey, and non-ASCII path characters carry what they stand for in their character
+// format, so that an unedited listing saves as exactly the bytes of its report lines, each
+// line ending in CR LF: the bytes that quarrow-list --crlf prints. Text the user types,
+// pastes or enters through an input method never carries the mark (ListingEdit sees to
+// that): a typed "\x00" saves as those four characters.
 
 #include <QByteArray>
 #include <QString>

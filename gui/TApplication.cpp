@@ -5,44 +5,30 @@
 #include <exception>
 
 #include "Prompts.h"
+#include "quarrow/ui/ErrorText.h"
 
 namespace quarrow {
 
-QString titleOfProgram(const QString& programFile) { return QFileInfo(programFile).fileName().section(u'.', 0, 0); }
+QString titleOfProgram(const QString& programFile) {
+    return QString::fromStdString(ui::titleOfProgram(programFile.toStdString()));
+}
 
 QString applicationTitle() {
     const QString title = titleOfProgram(QCoreApplication::applicationFilePath());
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
-QString withFullStop(const QString& message) {
-    if (!message.isEmpty() && message.back() > u'.') {
-        return message + u'.';
-    }
-    return message;
-}
+QString withFullStop(const QString& message) { return QString::fromStdString(ui::withFullStop(message.toStdString())); }
 
-namespace {
-
-QString messageOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return QString::fromUtf8(caught.what());
-    } catch (...) {
-        return QStringLiteral("Unexpected error");
-    }
-}
-
-}  // namespace
-
-void showError(const std::exception_ptr& error) {
+void showError(const QString& message) {
     if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance())) {
-        application->showException(messageOf(error));
+        application->showException(message);
     } else {
-        qCritical("%s", qUtf8Printable(messageOf(error)));
+        qCritical("%s", qUtf8Printable(message));
     }
 }
+
+void showError(const std::exception_ptr& error) { showError(QString::fromStdString(ui::messageOf(error))); }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), prompts_(&Prompts::standard()) {}
 
@@ -50,7 +36,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        showException(messageOf(std::current_exception()));
+        showException(QString::fromStdString(ui::messageOf(std::current_exception())));
     }
     return true;
 }

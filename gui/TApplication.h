@@ -22,6 +22,8 @@ QString withFullStop(const QString& message);
 // TApplication's error box (TApplication::showException). Handlers catch their errors and
 // hand them here, since Qt does not let exceptions pass through its code.
 void showError(const std::exception_ptr& error);
+// The same for an error's message.
+void showError(const QString& message);
 
 class TApplication : public QApplication {
     Q_OBJECT

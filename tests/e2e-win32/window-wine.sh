@@ -1,0 +1,287 @@
+#!/usr/bin/env bash
+# End-to-end test of quarrow.exe under wine, on its own Xvfb display. A separate X11 program
+# drags image files onto the drop box (wine turns the XDND drag into WM_DROPFILES); the
+# listing is saved through the real save dialog and compared byte for byte with what
+# quarrow-list.exe --crlf prints for the same files. Then: a drop on the listing does
+# nothing; a drop whose second file is missing stops there with "File not found." in an
+# error box; maximising and restoring keep the listing and the reader. Screenshots of each
+# step are left in the work folder.
+#
+# Usage: window-wine.sh QUARROW_EXE QUARROW_LIST_EXE BOX_TEXT_EXE DRAG_SOURCE MAKE_IMAGES WORK_FOLDER WINE_PREFIX
+set -euo pipefail
+
+quarrow=$1 quarrow_list=$2 box_text=$3 drag_source=$4 make_images=$5 work=$6 prefix=$7
+
+for tool in Xvfb xdotool import wine wineserver winepath; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "window-wine: $tool is missing (scripts/deps e2e windows)" >&2
+        exit 1
+    fi
+done
+
+rm -rf "$work"
+mkdir -p "$work/images" "$work/out" "$prefix"
+work=$(cd "$work" && pwd) prefix=$(cd "$prefix" && pwd)
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+quarrow=$(absolute "$quarrow") quarrow_list=$(absolute "$quarrow_list") box_text=$(absolute "$box_text")
+"$make_images" "$work/images"
+images=("$work/images/work.adf" "$work/images/odd names.adf" "$work/images/blank.adf")
+
+readonly client_width=688 client_height=303
+readonly source_x=120 source_y=580  # the drag source's middle
+
+started=()
+finish() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wineserver -k 2>/dev/null || true
+    for pid in "${started[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+}
+trap finish EXIT
+
+fail() {
+    echo "window-wine: $*" >&2
+    import -window root "$work/failure.png" 2>/dev/null || true
+    echo "window-wine: screen at failure: $work/failure.png" >&2
+    exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+started+=($!)
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start (see $work/xvfb.log)"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# wine in a prefix of its own, in a UTF-8 locale, with no window manager in the way, and with
+# the fonts of fonts-wine (MS Sans Serif among them), which wine does not find by itself here.
+export WINEPREFIX=$prefix WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$prefix/system.reg" ]; then
+    wine wineboot -i </dev/null >"$work/wineboot.log" 2>&1
+    wineserver -w
+fi
+# A persistent server: helper processes then do not hold the output of this script.
+wineserver -p </dev/null >/dev/null 2>&1 || true  # fails when it runs already, which serves
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+fonts="$prefix/drive_c/windows/Fonts"
+for font in /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon; do
+    [ -e "$fonts/$(basename "$font")" ] || ln -s "$font" "$fonts/"
+done
+
+windows_path() { winepath -w "$1" 2>/dev/null; }
+
+wait_for_window() {
+    timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true
+}
+
+# The message box titled quarrow: its text, then OK is pressed.
+box_message() { wine "$box_text" quarrow --close </dev/null 2>>"$work/box-text.log" | tr -d '\r'; }
+
+start_drag_source() {
+    [ -n "${drag_pid:-}" ] && kill "$drag_pid" 2>/dev/null && wait "$drag_pid" 2>/dev/null || true
+    "$drag_source" "$@" >"$work/drag-source.log" 2>&1 &
+    drag_pid=$!
+    started+=("$drag_pid")
+    [ -n "$(wait_for_window '^Quarrow drag source$')" ] || fail "the drag source did not appear"
+    sleep 0.3
+}
+
+# Drags the drag source's files to (x, y) and waits until the source hears how it ended.
+drag_to() {
+    local x=$1 y=$2 step
+    : >"$work/drag-source.log"
+    xdotool mousemove "$source_x" "$source_y"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mousemove $((source_x + 5)) $((source_y - 5))
+    sleep 0.1
+    xdotool mousemove $((source_x + 15)) $((source_y - 15))
+    sleep 0.1
+    for step in $(seq 1 10); do
+        xdotool mousemove $((source_x + 15 + (x - source_x - 15) * step / 10)) $((source_y - 15 + (y - source_y + 15) * step / 10))
+        sleep 0.05
+    done
+    xdotool mousemove $((x + 1)) $((y + 1))
+    sleep 0.3
+    xdotool mouseup 1
+    for _ in $(seq 100); do
+        grep -q "taken" "$work/drag-source.log" && break
+        sleep 0.1
+    done
+}
+
+click() {
+    xdotool mousemove "$1" "$2" click 1
+}
+
+shot() { import -window root "$work/$1.png"; }
+
+# Save List: the dialog offers results.txt, in the folder it was last used in. The name is
+# typed in full without its extension, which the dialog adds (txt); an earlier save's file
+# is replaced without a question. Prints what the saved-as message says.
+save_list() {
+    click "$save_x" "$save_y"
+    local dialog
+    dialog=$(wait_for_window '^Save As$')
+    [ -n "$dialog" ] || fail "the save dialog did not appear"
+    sleep 0.5
+    [ -n "${1:-}" ] && shot "$1"
+    xdotool type --delay 10 "$(windows_path "$work/out")\\results"
+    xdotool key Return
+    box_message
+}
+
+expect_saved() {
+    local expected=$1 what=$2 message
+    message=$(save_list "${3:-}")
+    [ "$message" = "File saved as $(windows_path "$work/out/results.txt")" ] ||
+        fail "$what: the saved-as message was '$message'"
+    if ! cmp "$expected" "$work/out/results.txt"; then
+        diff <(od -c "$expected") <(od -c "$work/out/results.txt") | head -n 40 >&2 || true
+        fail "$what: the saved listing differs from quarrow-list.exe --crlf"
+    fi
+}
+
+# The window, started in the output folder, where the save dialog opens.
+(cd "$work/out" && exec wine "$quarrow" </dev/null) >"$work/quarrow.log" 2>&1 &
+started+=($!)
+# The window titled Quarrow; xdotool matches names regardless of case, and the message
+# boxes are titled quarrow: the window is the one as wide as its client area at least.
+find_form() {
+    local window
+    for _ in $(seq 150); do
+        for window in $(xdotool search --onlyvisible --name '^Quarrow$' 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$window")"
+            if [ "$WIDTH" -ge "$client_width" ]; then
+                echo "$window"
+                return
+            fi
+        done
+        sleep 0.2
+    done
+}
+form=$(find_form)
+[ -n "$form" ] || fail "the Quarrow window did not appear"
+sleep 0.5
+
+# Where the client area is: the frame's border is as wide on each side as at the bottom.
+eval "$(xdotool getwindowgeometry --shell "$form")"
+[ "$X,$Y" = "233,172" ] || fail "the window is at $X,$Y, not at 233,172"
+border=$(((WIDTH - client_width) / 2))
+caption=$((HEIGHT - client_height - border))
+[ "$border" -ge 0 ] && [ "$caption" -gt 0 ] || fail "the window is ${WIDTH}x${HEIGHT}, too small for its client area"
+client_x=$((X + border)) client_y=$((Y + caption))
+normal_geometry="$X,$Y ${WIDTH}x${HEIGHT}"
+drop_x=$((client_x + 8 + 60)) drop_y=$((client_y + 8 + 12))       # drop box middle
+listing_x=$((client_x + 144 + 270)) listing_y=$((client_y + 150))  # listing middle
+save_x=$((client_x + 32 + 37)) save_y=$((client_y + 48 + 12))      # Save List middle
+clear_x=$((client_x + 32 + 37)) clear_y=$((client_y + 80 + 12))    # Clear List middle
+
+win_images=()
+for image in "${images[@]}"; do
+    win_images+=("$(windows_path "$image")")
+done
+wine "$quarrow_list" --crlf "${win_images[@]}" </dev/null >"$work/expected-three.txt"
+wine "$quarrow_list" --crlf "${win_images[0]}" </dev/null >"$work/expected-first.txt"
+
+# 1. Three files dragged onto the drop box, saved through the save dialog.
+start_drag_source "${images[@]}"
+drag_to "$drop_x" "$drop_y"
+grep -qx "taken as copy" "$work/drag-source.log" || fail "the drop box did not take the drop: $(cat "$work/drag-source.log")"
+sleep 0.5
+shot 1-three-files
+expect_saved "$work/expected-three.txt" "three files" 2-save-dialog
+echo "window-wine: three dropped files saved as quarrow-list.exe --crlf prints them"
+
+# 2. Text typed at the end of the listing is saved as typed: an escape typed by hand stays
+#    its four characters, and a Latin-1 letter keeps the file Latin-1.
+click "$listing_x" $((client_y + 290))
+xdotool key ctrl+End
+xdotool type --delay 30 'typed \x00 caf'
+xdotool key eacute
+sleep 0.3
+{ cat "$work/expected-three.txt"; printf 'typed \\x00 caf\xE9'; } >"$work/expected-typed.txt"
+expect_saved "$work/expected-typed.txt" "typed text"
+echo "window-wine: typed text saved as typed"
+
+# 3. The same files dropped on the listing: nothing is added.
+drag_to "$listing_x" "$listing_y"
+sleep 0.5
+expect_saved "$work/expected-typed.txt" "drop on the listing"
+echo "window-wine: a drop on the listing added nothing"
+
+# 4. Maximise and restore keep the listing, and the reader reports the next drop.
+xdotool windowactivate --sync "$form" 2>/dev/null || click $((client_x + 60)) $((client_y + 250))
+xdotool key alt+space
+sleep 0.3
+xdotool key x
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$form")"
+[ "$WIDTH" -gt 1000 ] || fail "the window did not maximise: ${WIDTH}x${HEIGHT}"
+shot 4-maximised
+xdotool key alt+space
+sleep 0.3
+xdotool key r
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$form")"
+[ "$X,$Y ${WIDTH}x${HEIGHT}" = "$normal_geometry" ] || fail "the window came back as $X,$Y ${WIDTH}x${HEIGHT}, not $normal_geometry"
+expect_saved "$work/expected-typed.txt" "after maximise and restore"
+start_drag_source "${images[0]}"
+drag_to "$drop_x" "$drop_y"
+sleep 0.5
+{ cat "$work/expected-typed.txt"; printf '\r\n'; cat "$work/expected-first.txt"; } >"$work/expected-four.txt"
+expect_saved "$work/expected-four.txt" "a drop after maximise and restore"
+echo "window-wine: maximise and restore kept the listing and the reader"
+
+# 5. The keyboard: Tab from Clear List through Disk Label and Directory List to "Only list
+#    NDOS disks"; Space checks it, which unchecks the other two. A drop then lists only the
+#    NDOS disk.
+click "$clear_x" "$clear_y"
+xdotool key Tab Tab Tab space
+sleep 0.3
+shot 5-ndos-only
+start_drag_source "${images[0]}" "${images[2]}"
+drag_to "$drop_x" "$drop_y"
+sleep 0.5
+wine "$quarrow_list" --crlf --ndos-only "${win_images[0]}" "${win_images[2]}" </dev/null >"$work/expected-ndos.txt"
+expect_saved "$work/expected-ndos.txt" "only NDOS disks, chosen from the keyboard"
+# Back to both sections: from Clear List, Tab to Disk Label, Space; Tab to Directory List, Space.
+xdotool windowactivate --sync "$form" 2>/dev/null || true
+click "$clear_x" "$clear_y"
+xdotool key Tab space Tab space
+sleep 0.3
+echo "window-wine: the options follow the keyboard and keep NDOS apart"
+
+# 6. A drop whose second file is missing: the first is reported, then the error box, and
+#    the third is not touched.
+start_drag_source "${images[0]}" "$work/images/missing.adf" "${images[2]}"
+drag_to "$drop_x" "$drop_y"
+grep -qx "taken as copy" "$work/drag-source.log" || fail "the drop box did not take the second drop"
+sleep 0.5
+shot 6-missing-file
+message=$(box_message)
+[ "$message" = "File not found." ] || fail "the error box said '$message', not 'File not found.'"
+expect_saved "$work/expected-first.txt" "drop stopped at the missing file"
+echo "window-wine: the missing second file stopped the drop with 'File not found.'"
+
+# 7. A file that cannot be created: the error box, and no saved-as message.
+click "$save_x" "$save_y"
+dialog=$(wait_for_window '^Save As$')
+[ -n "$dialog" ] || fail "the save dialog did not appear"
+sleep 0.5
+xdotool type --delay 20 'Z:\proc\quarrow-listing.txt'
+xdotool key Return
+message=$(box_message)
+[ "$message" = 'Cannot create file Z:\proc\quarrow-listing.txt.' ] || fail "a failed save said '$message'"
+sleep 0.5
+wine "$box_text" quarrow --absent </dev/null >/dev/null 2>&1 || fail "a message box was still open after the failed save"
+echo "window-wine: a failed save showed 'Cannot create file' and nothing else"
+
+echo "window-wine: passed; screenshots in $work"

@@ -1,0 +1,337 @@
+#include "quarrow/ui/ListingBytes.h"
+
+#include <array>
+#include <utility>
+
+namespace quarrow::ui {
+namespace {
+
+constexpr char16_t kLineSeparator = u'\u2028';
+constexpr char16_t kParagraphSeparator = u'\u2029';
+constexpr char32_t kReplacement = U'\uFFFD';
+
+// Unicode's format characters (category Cf), first and last of each range.
+constexpr std::array<std::pair<char32_t, char32_t>, 21> kFormatCharacters{{
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+}};
+
+bool isFormatCharacter(char32_t codePoint) {
+    for (const auto& [first, last] : kFormatCharacters) {
+        if (codePoint >= first && codePoint <= last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isNonCharacter(char32_t codePoint) {
+    return (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) || (codePoint & 0xFFFE) == 0xFFFE;
+}
+
+bool isSurrogate(char32_t codePoint) { return codePoint >= 0xD800 && codePoint <= 0xDFFF; }
+
+bool isLineBreak(char16_t unit) {
+    return unit == u'\r' || unit == u'\n' || unit == kLineSeparator || unit == kParagraphSeparator;
+}
+
+void appendUtf16(std::u16string& text, char32_t codePoint) {
+    if (codePoint < 0x10000) {
+        text += static_cast<char16_t>(codePoint);
+        return;
+    }
+    const char32_t offset = codePoint - 0x10000;
+    text += static_cast<char16_t>(0xD800 + (offset >> 10));
+    text += static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+}
+
+void appendUtf8(std::string& bytes, char32_t codePoint) {
+    if (codePoint < 0x80) {
+        bytes += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        bytes += static_cast<char>(0xC0 | (codePoint >> 6));
+        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        bytes += static_cast<char>(0xE0 | (codePoint >> 12));
+        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | (codePoint >> 18));
+        bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// The code point starting at text[at] and the UTF-16 units it takes; a lone surrogate is U+FFFD.
+std::pair<char32_t, std::size_t> codePointAt(std::u16string_view text, std::size_t at) {
+    const char16_t unit = text[at];
+    if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {
+        return {0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(text[at + 1]) - 0xDC00),
+                2};
+    }
+    return {isSurrogate(unit) ? kReplacement : static_cast<char32_t>(unit), 1};
+}
+
+void appendEscape(std::u16string& text, std::uint8_t byte) {
+    static constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+    text += u"\\x";
+    text += kHexDigits[byte >> 4];
+    text += kHexDigits[byte & 0x0F];
+}
+
+bool latin1Shows(std::uint8_t byte) {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> shows{};
+        for (std::size_t value = 0; value < shows.size(); ++value) {
+            shows[value] = showsAsItself(static_cast<char32_t>(value));
+        }
+        return shows;
+    }();
+    return table[byte];
+}
+
+class Runs {
+public:
+    std::u16string& text(Origin origin) {
+        if (runs_.empty() || runs_.back().origin != origin) {
+            runs_.push_back(TextRun{origin, {}});
+        }
+        return runs_.back().text;
+    }
+    std::vector<TextRun> take() { return std::move(runs_); }
+
+private:
+    std::vector<TextRun> runs_;
+};
+
+void addDiskLine(Runs& runs, std::string_view line) {
+    for (const char ch : line) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (latin1Shows(byte)) {
+            runs.text(Origin::Typed) += static_cast<char16_t>(byte);
+        } else {
+            appendEscape(runs.text(Origin::DiskBytes), byte);
+        }
+    }
+}
+
+struct Utf8Char {
+    char32_t codePoint = 0;
+    std::size_t length = 0;  // 0: the bytes do not start with a valid UTF-8 sequence
+};
+
+Utf8Char decodeUtf8(std::string_view bytes) {
+    const auto lead = static_cast<std::uint8_t>(bytes.front());
+    if (lead < 0x80) {
+        return {lead, 1};
+    }
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        codePoint = lead & 0x1Fu;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        codePoint = lead & 0x0Fu;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        codePoint = lead & 0x07u;
+        smallest = 0x10000;
+    } else {
+        return {};
+    }
+    if (bytes.size() < length) {
+        return {};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<std::uint8_t>(bytes[i]);
+        if ((next & 0xC0) != 0x80) {
+            return {};
+        }
+        codePoint = (codePoint << 6) | (next & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
+    if (codePoint < smallest || codePoint > 0x10FFFF || isSurrogate(codePoint)) {
+        return {};
+    }
+    return {codePoint, length};
+}
+
+void addPathLine(Runs& runs, std::string_view line) {
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const Utf8Char decoded = decodeUtf8(line.substr(at));
+        if (decoded.length != 0 && showsAsItself(decoded.codePoint)) {
+            appendUtf16(runs.text(decoded.codePoint < 0x80 ? Origin::Typed : Origin::FileName), decoded.codePoint);
+            at += decoded.length;
+            continue;
+        }
+        const std::size_t count = decoded.length == 0 ? 1 : decoded.length;
+        std::u16string& escapes = runs.text(Origin::FileNameBytes);
+        for (std::size_t i = 0; i < count; ++i) {
+            appendEscape(escapes, static_cast<std::uint8_t>(line[at + i]));
+        }
+        at += count;
+    }
+}
+
+int hexValue(char16_t unit) {
+    if (unit >= u'0' && unit <= u'9') {
+        return unit - u'0';
+    }
+    if (unit >= u'A' && unit <= u'F') {
+        return unit - u'A' + 10;
+    }
+    if (unit >= u'a' && unit <= u'f') {
+        return unit - u'a' + 10;
+    }
+    return -1;
+}
+
+// The byte of a \xNN escape at the start of text, or -1.
+int escapedByte(std::u16string_view text) {
+    if (text.size() < 4 || text[0] != u'\\' || text[1] != u'x') {
+        return -1;
+    }
+    const int high = hexValue(text[2]);
+    const int low = hexValue(text[3]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+}  // namespace
+
+bool showsAsItself(char32_t codePoint) {
+    const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+    return !control && !isFormatCharacter(codePoint) && codePoint != kLineSeparator &&
+           codePoint != kParagraphSeparator && !isSurrogate(codePoint) && !isNonCharacter(codePoint) &&
+           codePoint <= 0x10FFFF;
+}
+
+std::vector<TextRun> reportRuns(const ReportLines& lines, std::string_view path, LineBreaks breaks, bool startOnNewLine) {
+    Runs runs;
+    if (lines.empty()) {
+        return runs.take();
+    }
+    if (startOnNewLine) {
+        runs.text(Origin::Typed) += breaks.after;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == path) {
+            addPathLine(runs, lines[i]);
+        } else {
+            addDiskLine(runs, lines[i]);
+        }
+        runs.text(Origin::Typed) += i + 1 < lines.size() ? breaks.between : breaks.after;
+    }
+    return runs.take();
+}
+
+void ListingEncoder::add(Origin origin, std::u16string_view text) {
+    switch (origin) {
+    case Origin::Typed:
+        addTyped(text);
+        break;
+    case Origin::FileName:
+        addPathText(text);
+        break;
+    case Origin::DiskBytes:
+    case Origin::FileNameBytes:
+        addEscapes(text, origin);
+        break;
+    }
+}
+
+void ListingEncoder::lineBreak() {
+    latin1_ += "\r\n";
+    utf8_ += "\r\n";
+    pendingCr_ = false;
+}
+
+SavedListing ListingEncoder::finish() const {
+    return needsUtf8_ ? SavedListing{utf8_, true} : SavedListing{latin1_, false};
+}
+
+void ListingEncoder::addTyped(std::u16string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char16_t unit = text[at];
+        if (isLineBreak(unit)) {
+            // The LF of a CR LF pair adds nothing of its own.
+            if (!(unit == u'\n' && pendingCr_)) {
+                lineBreak();
+            }
+            pendingCr_ = unit == u'\r';
+            ++at;
+            continue;
+        }
+        pendingCr_ = false;
+        const auto [codePoint, units] = codePointAt(text, at);
+        addChar(codePoint);
+        at += units;
+    }
+}
+
+void ListingEncoder::addChar(char32_t codePoint) {
+    if (codePoint > 0xFF) {
+        needsUtf8_ = true;
+        latin1_ += '?';
+    } else {
+        latin1_ += static_cast<char>(codePoint);
+    }
+    appendUtf8(utf8_, codePoint);
+}
+
+void ListingEncoder::addPathText(std::u16string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (isLineBreak(text[at])) {
+            addTyped(text.substr(at, 1));
+            ++at;
+            continue;
+        }
+        pendingCr_ = false;
+        const auto [codePoint, units] = codePointAt(text, at);
+        appendUtf8(latin1_, codePoint);
+        appendUtf8(utf8_, codePoint);
+        at += units;
+    }
+}
+
+// A marked run holds escapes; what the user may have typed inside it is saved as typed.
+void ListingEncoder::addEscapes(std::u16string_view text, Origin origin) {
+    std::size_t typedStart = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const int byte = escapedByte(text.substr(at));
+        if (byte < 0) {
+            ++at;
+            continue;
+        }
+        addTyped(text.substr(typedStart, at - typedStart));
+        addByte(static_cast<std::uint8_t>(byte), origin);
+        at += 4;
+        typedStart = at;
+    }
+    addTyped(text.substr(typedStart));
+}
+
+void ListingEncoder::addByte(std::uint8_t byte, Origin origin) {
+    pendingCr_ = false;
+    latin1_ += static_cast<char>(byte);
+    // A path's bytes are its name whatever the file's encoding; a disk byte is the Latin-1
+    // character it shows.
+    if (origin == Origin::DiskBytes) {
+        appendUtf8(utf8_, byte);
+    } else {
+        utf8_ += static_cast<char>(byte);
+    }
+}
+
+}  // namespace quarrow::ui

@@ -1,0 +1,534 @@
+#include "DragDrop.h"
+
+#include <commdlg.h>
+#include <richedit.h>
+#include <shellapi.h>
+
+#include <exception>
+#include <stdexcept>
+
+#include "quarrow/ADF_file_routines.h"
+#include "quarrow/ui/DropSequence.h"
+#include "quarrow/ui/ErrorText.h"
+#include "quarrow/ui/SafeSave.h"
+#include "WideText.h"
+
+namespace quarrow::win32 {
+namespace {
+
+constexpr int kClientWidth = 688;
+constexpr int kClientHeight = 303;
+constexpr int kLeft = 233;
+constexpr int kTop = 172;
+constexpr COLORREF kBackground = RGB(160, 160, 164);
+constexpr int kFontPoints = 8;
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+constexpr wchar_t kFormClass[] = L"QuarrowForm";
+constexpr wchar_t kPanelClass[] = L"QuarrowPanel";
+// The file dialog's buffer: room for the longest path the system takes.
+constexpr std::size_t kLongestPath = 32768;
+
+// A component's place in its parent at 96 pixels per inch.
+struct Place {
+    int left, top, width, height;
+};
+constexpr Place kDropBox{8, 8, 121, 25};
+constexpr Place kDoc{144, 0, 545, 297};
+constexpr Place kSaveButton{32, 48, 75, 25};
+constexpr Place kClearButton{32, 80, 75, 25};
+constexpr Place kPanel{0, 112, 137, 185};
+constexpr Place kLabel{8, 8, 38, 13};
+constexpr Place kDiskLabelBox{8, 32, 97, 17};
+constexpr Place kDirListBox{8, 56, 97, 17};
+constexpr Place kNdosBox{8, 80, 121, 17};
+
+std::string applicationTitle() {
+    std::wstring file(kLongestPath, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()));
+    file.resize(length);
+    const std::string title = ui::titleOfProgram(narrowToUtf8(file));
+    return title.empty() ? "Quarrow" : title;
+}
+
+int CALLBACK noteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool fontExists(const wchar_t* face) {
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &query, noteFontFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+// MS Sans Serif at 8 points, the font the layout was made for; else the system's message font.
+HFONT createWindowFont(UINT dpi) {
+    if (fontExists(L"MS Sans Serif")) {
+        LOGFONTW font{};
+        font.lfHeight = -MulDiv(kFontPoints, static_cast<int>(dpi), 72);
+        font.lfCharSet = DEFAULT_CHARSET;
+        wcsncpy(font.lfFaceName, L"MS Sans Serif", LF_FACESIZE - 1);
+        return CreateFontIndirectW(&font);
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi);
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+HWND createChild(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle = 0) {
+    HWND child = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                                 nullptr, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
+                                 nullptr);
+    if (child == nullptr) {
+        throw std::runtime_error("Cannot create a window component");
+    }
+    return child;
+}
+
+bool isChecked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void setChecked(HWND box, bool checked) {
+    SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// The rich edit's own window procedure, which listingProc passes everything on to.
+WNDPROC richEditProc = nullptr;
+
+// Tab moves on to the next component, as the tab order says, rather than typing a tab:
+// the rich edit asks for every key, Tab included, and is told here not to take Tab.
+LRESULT CALLBACK listingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = CallWindowProcW(richEditProc, window, message, wParam, lParam);
+    if (message == WM_GETDLGCODE && wParam == VK_TAB) {
+        result &= ~static_cast<LRESULT>(DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+    }
+    return result;
+}
+
+// The drop box's own window procedure, which dropBoxProc passes everything else on to.
+WNDPROC editProc = nullptr;
+
+// Drops are handled in the message loop before dispatch. One that reaches the drop box
+// itself came through the loop of a message box or the save dialog, while the window was
+// not taking input: it is finished and dropped.
+LRESULT CALLBACK dropBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DROPFILES) {
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
+    return CallWindowProcW(editProc, window, message, wParam, lParam);
+}
+
+std::wstring wideText(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) {
+    // The rich edit's window class comes with its library.
+    if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
+        throw std::runtime_error("Cannot load the rich edit library Msftedit.dll");
+    }
+    WNDCLASSEXW form{};
+    form.cbSize = sizeof(form);
+    form.lpfnWndProc = formProc;
+    form.hInstance = instance;
+    form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    form.hbrBackground = background_;
+    form.hIcon = LoadIconW(instance, L"MAINICON");
+    form.lpszClassName = kFormClass;
+    WNDCLASSEXW panel = form;
+    panel.lpfnWndProc = panelProc;
+    panel.hIcon = nullptr;
+    panel.lpszClassName = kPanelClass;
+    if (RegisterClassExW(&form) == 0 || RegisterClassExW(&panel) == 0) {
+        throw std::runtime_error("Cannot register the window classes");
+    }
+    const std::wstring caption = L"Quarrow";
+    form_ = CreateWindowExW(kFormExStyle, kFormClass, caption.c_str(), kFormStyle, kLeft, kTop, kClientWidth,
+                            kClientHeight, nullptr, nullptr, instance, this);
+    if (form_ == nullptr) {
+        throw std::runtime_error("Cannot create the window");
+    }
+    dpi_ = GetDpiForWindow(form_);
+    createComponents();
+    applyFont();
+    placeComponents();
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    if (form_ != nullptr) {
+        DestroyWindow(form_);
+    }
+    if (font_ != nullptr) {
+        DeleteObject(font_);
+    }
+    DeleteObject(background_);
+}
+
+void TForm1::createComponents() {
+    edtDragFilesHere = createChild(form_, L"EDIT", L"Drag ADF files here...", WS_TABSTOP | ES_AUTOHSCROLL,
+                                   WS_EX_CLIENTEDGE);
+    doc = createChild(form_, MSFTEDIT_CLASS, L"",
+                      WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_DISABLENOSCROLL,
+                      WS_EX_CLIENTEDGE);
+    Button1 = createChild(form_, L"BUTTON", L"Save List", WS_TABSTOP | BS_PUSHBUTTON);
+    Button2 = createChild(form_, L"BUTTON", L"Clear List", WS_TABSTOP | BS_PUSHBUTTON);
+    Panel1 = createChild(form_, kPanelClass, L"", 0, WS_EX_CONTROLPARENT);
+    Label1 = createChild(Panel1, L"STATIC", L"Include:", SS_LEFT);
+    cbDiskLabel = createChild(Panel1, L"BUTTON", L"Disk Label", WS_TABSTOP | BS_AUTOCHECKBOX);
+    cbDirList = createChild(Panel1, L"BUTTON", L"Directory List", WS_TABSTOP | BS_AUTOCHECKBOX);
+    cbNDOS = createChild(Panel1, L"BUTTON", L"Only list NDOS disks", WS_TABSTOP | BS_AUTOCHECKBOX);
+
+    editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(edtDragFilesHere, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dropBoxProc)));
+    richEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(doc, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listingProc)));
+    // Plain text, set while the control is still empty; room for any listing; told of edits.
+    SendMessageW(doc, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+    SendMessageW(doc, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    SendMessageW(doc, EM_SETEVENTMASK, 0, ENM_CHANGE);
+    setReportOptions(ReportOptions{});
+}
+
+int TForm1::scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI); }
+
+void TForm1::placeComponents() {
+    RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
+    AdjustWindowRectExForDpi(&frame, kFormStyle, FALSE, kFormExStyle, dpi_);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    GetWindowPlacement(form_, &placement);
+    placement.rcNormalPosition = RECT{kLeft, kTop, kLeft + frame.right - frame.left, kTop + frame.bottom - frame.top};
+    SetWindowPlacement(form_, &placement);
+
+    const auto place = [this](HWND component, const Place& at) {
+        MoveWindow(component, scaled(at.left), scaled(at.top), scaled(at.width), scaled(at.height), TRUE);
+    };
+    place(edtDragFilesHere, kDropBox);
+    place(doc, kDoc);
+    place(Button1, kSaveButton);
+    place(Button2, kClearButton);
+    place(Panel1, kPanel);
+    place(Label1, kLabel);
+    place(cbDiskLabel, kDiskLabelBox);
+    place(cbDirList, kDirListBox);
+    place(cbNDOS, kNdosBox);
+}
+
+void TForm1::applyFont() {
+    HFONT previous = font_;
+    font_ = createWindowFont(dpi_);
+    for (HWND component : {edtDragFilesHere, doc, Button1, Button2, Label1, cbDiskLabel, cbDirList, cbNDOS}) {
+        SendMessageW(component, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    }
+    if (previous != nullptr) {
+        DeleteObject(previous);
+    }
+}
+
+void TForm1::show(int showCommand) {
+    ShowWindow(form_, showCommand);
+    UpdateWindow(form_);
+    SetFocus(edtDragFilesHere);
+}
+
+void TForm1::FormCreate() {
+    // The drop box, and no other window, takes files from the shell.
+    DragAcceptFiles(edtDragFilesHere, TRUE);
+}
+
+void TForm1::FormResize() {
+    if (!diskReader) {
+        diskReader = std::make_unique<TADFlib>();
+    }
+}
+
+void TForm1::FormClose() { diskReader.reset(); }
+
+LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* created = static_cast<TForm1*>(creation->lpCreateParams);
+        created->form_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr || form->form_ != window) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    // No exception crosses into the system: whatever a handler raises is shown here.
+    try {
+        return form->handleMessage(message, wParam, lParam);
+    } catch (...) {
+        form->showError(ui::messageOf(std::current_exception()));
+        return 0;
+    }
+}
+
+// The panel draws its raised edge and hands its check boxes' notices to the form.
+LRESULT CALLBACK TForm1::panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        return SendMessageW(GetParent(window), message, wParam, lParam);
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC canvas = BeginPaint(window, &paint);
+        RECT edge;
+        GetClientRect(window, &edge);
+        DrawEdge(canvas, &edge, BDR_RAISEDINNER, BF_RECT);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        FormResize();
+        break;
+    case WM_COMMAND:
+        if (lParam != 0) {
+            onCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+            return 0;
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+        // The label and the check boxes sit on the window's grey, as the buttons' corners do.
+        HDC canvas = reinterpret_cast<HDC>(wParam);
+        SetBkColor(canvas, kBackground);
+        SetBkMode(canvas, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(background_);
+    }
+    case WM_ACTIVATE:
+        // Keyboard focus returns to the component that had it.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            lastFocus_ = GetFocus();
+        } else if (lastFocus_ != nullptr && IsChild(form_, lastFocus_)) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        applyFont();
+        placeComponents();
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(form_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_CLOSE:
+        FormClose();
+        DestroyWindow(form_);
+        return 0;
+    case WM_DESTROY:
+        form_ = nullptr;
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(form_, message, wParam, lParam);
+}
+
+void TForm1::onCommand(HWND control, WORD code) {
+    if (control == doc && code == EN_CHANGE) {
+        followListingEdit();
+    } else if (code == BN_CLICKED) {
+        if (control == Button1) {
+            Button1Click();
+        } else if (control == Button2) {
+            Button2Click();
+        } else if (control == cbNDOS) {
+            cbNDOSClick();
+        } else if (control == cbDiskLabel) {
+            cbDiskLabelClick();
+        } else if (control == cbDirList) {
+            cbDirListClick();
+        }
+    }
+}
+
+void TForm1::AppMessage(const MSG& msg, bool& handled) {
+    if (msg.message != WM_DROPFILES) {
+        return;
+    }
+    handled = true;
+    const auto drop = reinterpret_cast<HDROP>(msg.wParam);
+    if (msg.hwnd != edtDragFilesHere) {
+        // Only the drop box takes files; a drop aimed anywhere else is finished and swallowed.
+        DragFinish(drop);
+        return;
+    }
+    try {
+        dropFiles(drop);
+    } catch (...) {
+        showError(ui::messageOf(std::current_exception()));
+    }
+}
+
+// Takes the whole paths and finishes the drop, then reports the files in drop order; an
+// error shows once the shell is done with the drop.
+void TForm1::dropFiles(HDROP drop) {
+    std::vector<std::string> files;
+    try {
+        const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT index = 0; index < count; ++index) {
+            const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+            std::wstring path(length + 1, L'\0');
+            path.resize(DragQueryFileW(drop, index, path.data(), length + 1));
+            files.push_back(narrowToUtf8(path));
+        }
+    } catch (...) {
+        DragFinish(drop);
+        throw;
+    }
+    DragFinish(drop);
+    const ui::DropOutcome outcome = ui::runDrop(files, [this](const std::string& path) { processFile(path); });
+    if (outcome.error) {
+        showError(*outcome.error);
+    }
+}
+
+void TForm1::processFile(const std::string& path) {
+    // A window shown again after FormClose has had no size notification yet.
+    if (!diskReader) {
+        diskReader = std::make_unique<TADFlib>();
+    }
+    appendToListing(reportFile(*diskReader, path, reportOptions()), path);
+}
+
+void TForm1::appendToListing(const ReportLines& lines, const std::string& path) {
+    const bool startOnNewLine = !docText_.empty() && docText_.back() != u'\r';
+    const std::vector<ui::TextRun> runs = ui::reportRuns(lines, path, ui::LineBreaks{u'\r', u'\r'}, startOnNewLine);
+    if (runs.empty()) {
+        return;
+    }
+    std::u16string added;
+    for (const ui::TextRun& run : runs) {
+        added += run.text;
+    }
+    // The window's own insertion is not a user edit: the control is not to report it.
+    const LRESULT events = SendMessageW(doc, EM_SETEVENTMASK, 0, 0);
+    const auto end = static_cast<LONG>(docText_.size());
+    CHARRANGE atEnd{end, end};
+    SendMessageW(doc, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&atEnd));
+    SendMessageW(doc, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wideText(added).c_str()));
+    SendMessageW(doc, EM_SETEVENTMASK, 0, events);
+    docText_ += added;
+    docRuns_.append(runs);
+    // Should the control have changed what it was given, what it holds is what counts.
+    GETTEXTLENGTHEX lengthQuery{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    if (static_cast<std::size_t>(SendMessageW(doc, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthQuery), 0)) !=
+        docText_.size()) {
+        followListingEdit();
+    }
+}
+
+std::u16string TForm1::listingText() const {
+    GETTEXTLENGTHEX lengthQuery{GTL_NUMCHARS | GTL_PRECISE, 1200};
+    const auto length =
+        static_cast<std::size_t>(SendMessageW(doc, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthQuery), 0));
+    std::wstring text(length + 1, L'\0');
+    GETTEXTEX query{};
+    query.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    query.flags = GT_DEFAULT;
+    query.codepage = 1200;
+    const auto copied = static_cast<std::size_t>(
+        SendMessageW(doc, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&query), reinterpret_cast<LPARAM>(text.data())));
+    text.resize(std::min(copied, length));
+    return std::u16string(text.begin(), text.end());
+}
+
+// Each user edit (a key, a paste, a cut, an undo) is one contiguous change: what differs
+// between the text seen last and now is what the user typed.
+void TForm1::followListingEdit() {
+    std::u16string text = listingText();
+    CHARRANGE selection{};
+    SendMessageW(doc, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    docRuns_.apply(ui::editBetween(docText_, text, static_cast<std::size_t>(selection.cpMax)));
+    docText_ = std::move(text);
+}
+
+void TForm1::Button1Click() {
+    std::wstring file(kLongestPath, L'\0');
+    const std::wstring initial = L"results.txt";
+    std::copy(initial.begin(), initial.end(), file.begin());
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = form_;
+    dialog.lpstrFilter = L"Text Files\0*.txt\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrDefExt = L"txt";
+    // No question before replacing a file.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    if (GetSaveFileNameW(&dialog) == 0) {
+        if (const DWORD failure = CommDlgExtendedError(); failure != 0) {
+            throw std::runtime_error("The save dialog failed with error " + std::to_string(failure));
+        }
+        return;
+    }
+    file.resize(wcslen(file.c_str()));
+    saveListing(file);
+    const std::wstring saved = L"File saved as " + file;
+    MessageBoxW(form_, saved.c_str(), wide(applicationTitle()).c_str(), MB_OK);
+}
+
+void TForm1::saveListing(const std::wstring& path) const {
+    const ui::SavedListing saved = docRuns_.saved(listingText());
+    if (ui::writeFileReplacing(std::filesystem::path(path), saved.bytes)) {
+        throw std::runtime_error("Cannot create file " + narrowToUtf8(path));
+    }
+}
+
+void TForm1::Button2Click() {
+    const LRESULT events = SendMessageW(doc, EM_SETEVENTMASK, 0, 0);
+    SetWindowTextW(doc, L"");
+    SendMessageW(doc, EM_EMPTYUNDOBUFFER, 0, 0);
+    SendMessageW(doc, EM_SETEVENTMASK, 0, events);
+    docText_.clear();
+    docRuns_.clear();
+}
+
+ReportOptions TForm1::reportOptions() const {
+    return ReportOptions{isChecked(cbDiskLabel), isChecked(cbDirList), isChecked(cbNDOS)};
+}
+
+void TForm1::setReportOptions(const ReportOptions& options) {
+    setChecked(cbDiskLabel, options.diskLabel);
+    setChecked(cbDirList, options.dirList);
+    setChecked(cbNDOS, options.ndosOnly);
+}
+
+void TForm1::keepOptionsConsistent(ui::OptionBox changed) { setReportOptions(ui::interlock(reportOptions(), changed)); }
+
+void TForm1::cbNDOSClick() { keepOptionsConsistent(ui::OptionBox::NdosOnly); }
+void TForm1::cbDiskLabelClick() { keepOptionsConsistent(ui::OptionBox::DiskLabel); }
+void TForm1::cbDirListClick() { keepOptionsConsistent(ui::OptionBox::DirList); }
+
+void TForm1::showError(const std::string& message) noexcept {
+    try {
+        const std::wstring text = wide(ui::withFullStop(message));
+        MessageBoxW(form_, text.c_str(), wide(applicationTitle()).c_str(), MB_OK | MB_ICONERROR);
+    } catch (...) {
+        // Out of memory for the box's text: the plainest box the system can still show.
+        MessageBoxW(form_, L"Out of memory.", L"Quarrow", MB_OK | MB_ICONERROR);
+    }
+}
+
+}  // namespace quarrow::win32

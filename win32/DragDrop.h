@@ -1,0 +1,99 @@
+#pragma once
+// The Quarrow window on the Win32 API: a drop box for disk image files, the listing of
+// their reports, the report options, and the Save List and Clear List commands.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quarrow/Report.h"
+#include "quarrow/ui/ListingRuns.h"
+#include "quarrow/ui/OptionInterlock.h"
+
+namespace quarrow {
+
+class TADFlib;
+
+namespace win32 {
+
+class TForm1 {
+public:
+    explicit TForm1(HINSTANCE instance);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    HWND handle() const { return form_; }
+    void show(int showCommand);
+
+    // The application-wide hook: the message loop shows it every message before dispatch.
+    // Takes file drops on the drop box, finishes (and swallows) drops anywhere else, and
+    // sets handled to stop the message's dispatch.
+    void AppMessage(const MSG& msg, bool& handled);
+
+    // Reports one image file (path in UTF-8) at the end of the listing. An IoError from
+    // loading the file passes through to the caller with nothing appended.
+    void processFile(const std::string& path);
+
+    // The top-level error handler: an error box with the application's title, the error
+    // icon, one OK button and the message under the full-stop rule. Never throws.
+    void showError(const std::string& message) noexcept;
+
+private:
+    static LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void onCommand(HWND control, WORD code);
+
+    void createComponents();
+    void placeComponents();
+    void applyFont();
+    void FormCreate();
+    void FormResize();
+    void FormClose();
+
+    void dropFiles(HDROP drop);
+    void Button1Click();
+    void Button2Click();
+    void cbNDOSClick();
+    void cbDiskLabelClick();
+    void cbDirListClick();
+    void keepOptionsConsistent(ui::OptionBox changed);
+    ReportOptions reportOptions() const;
+    void setReportOptions(const ReportOptions& options);
+
+    void appendToListing(const ReportLines& lines, const std::string& path);
+    void followListingEdit();
+    std::u16string listingText() const;
+    void saveListing(const std::wstring& path) const;
+
+    int scaled(int pixels) const;
+
+    HWND form_ = nullptr;
+    HWND edtDragFilesHere = nullptr;
+    HWND doc = nullptr;
+    HWND Button1 = nullptr;
+    HWND Button2 = nullptr;
+    HWND Panel1 = nullptr;
+    HWND Label1 = nullptr;
+    HWND cbDiskLabel = nullptr;
+    HWND cbDirList = nullptr;
+    HWND cbNDOS = nullptr;
+    std::unique_ptr<TADFlib> diskReader;
+
+    // The listing's text as the window last saw it, and which of it stands for bytes: a
+    // plain-text rich edit keeps no marks, so each user edit is found and applied here.
+    std::u16string docText_;
+    ui::ListingRuns docRuns_;
+
+    HBRUSH background_ = nullptr;
+    HFONT font_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    HWND lastFocus_ = nullptr;
+};
+
+}  // namespace win32
+}  // namespace quarrow
