@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "HangGuard.h"
-#include "IcuReference.h"
+#include "ReferenceOrder.h"
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
@@ -303,7 +303,7 @@ private:
 };
 
 // Random bytes under a root type: the listing must hold exactly the files the model finds,
-// each once, named and prefixed as the bytes say, in ICU's root order.
+// each once, named and prefixed as the bytes say, in the root order of the platform's own collation.
 TEST_P(RandomRoot, ListsExactlyTheReachableFilesInOrder) {
     const RandomCase& c = GetParam();
     std::mt19937 random(c.seed);
@@ -342,9 +342,9 @@ TEST_P(RandomRoot, ListsExactlyTheReachableFilesInOrder) {
     for (std::int32_t i = 0; i < reader->fileCount(); ++i) {
         listed.push_back({reader->fileDetails(i).block, reader->listFile(i)});
     }
-    const testing::IcuReference icu("");
+    const testing::ReferenceOrder reference("");
     for (std::size_t i = 1; i < listed.size(); ++i) {
-        EXPECT_LE(icu.compare(listed[i - 1].key, listed[i].key), 0) << c.what << " at " << i;
+        EXPECT_LE(reference.compare(listed[i - 1].key, listed[i].key), 0) << c.what << " at " << i;
     }
     const auto byBlock = [](const ReachableFile& a, const ReachableFile& b) { return a.block < b.block; };
     std::sort(listed.begin(), listed.end(), byBlock);
