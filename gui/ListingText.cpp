@@ -51,8 +51,10 @@ bool holdsMarkedText(const QTextDocument& document, int from, int to) {
     for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.position() < to && fragment.position() + fragment.length() > from &&
-                isMarked(fragment.charFormat())) {
+            if (fragment.position() >= to) {
+                return false;  // fragments come in document order
+            }
+            if (fragment.position() + fragment.length() > from && isMarked(fragment.charFormat())) {
                 return true;
             }
         }
@@ -64,8 +66,9 @@ std::u16string_view unitsOf(const QString& text) {
     return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
 }
 
-QString toQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+// A view of the run's characters, copied once, by the document.
+QString viewOf(std::u16string_view text) {
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -83,7 +86,7 @@ void appendLines(QTextDocument& document, const ReportLines& lines, std::string_
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     for (const ui::TextRun& run : runs) {
-        cursor.insertText(toQString(run.text), formatFor(run.origin));
+        cursor.insertText(viewOf(run.text), formatFor(run.origin));
     }
     cursor.endEditBlock();
 }

@@ -431,17 +431,18 @@ void TForm1::appendToListing(const ReportLines& lines, const std::string& path) 
     docText_ += added;
     docRuns_.append(runs);
     // Should the control have changed what it was given, what it holds is what counts.
-    GETTEXTLENGTHEX lengthQuery{GTL_NUMCHARS | GTL_PRECISE, 1200};
-    if (static_cast<std::size_t>(SendMessageW(doc, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthQuery), 0)) !=
-        docText_.size()) {
+    if (listingLength() != docText_.size()) {
         followListingEdit();
     }
 }
 
-std::u16string TForm1::listingText() const {
+std::size_t TForm1::listingLength() const {
     GETTEXTLENGTHEX lengthQuery{GTL_NUMCHARS | GTL_PRECISE, 1200};
-    const auto length =
-        static_cast<std::size_t>(SendMessageW(doc, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthQuery), 0));
+    return static_cast<std::size_t>(SendMessageW(doc, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthQuery), 0));
+}
+
+std::u16string TForm1::listingText() const {
+    const std::size_t length = listingLength();
     std::wstring text(length + 1, L'\0');
     GETTEXTEX query{};
     query.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));

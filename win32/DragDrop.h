@@ -67,6 +67,7 @@ private:
 
     void appendToListing(const ReportLines& lines, const std::string& path);
     void followListingEdit();
+    std::size_t listingLength() const;  // in UTF-16 units
     std::u16string listingText() const;
     void saveListing(const std::wstring& path) const;
 

@@ -120,41 +120,40 @@ void TADFlib::clearFile() {
 }
 
 void TADFlib::loadFile(const std::string& path, FileListing listing) {
-    startLoad(path, listing);
+    startLoad(path);
     // The system takes a name only up to a zero byte: such a path would open another file.
     if (path.find('\0') != std::string::npos) {
         throw IoError::invalidFilename();
     }
     readImageFile(path);
-    finishLoad();
+    finishLoad(listing);
 }
 
 void TADFlib::loadImage(const std::string& path, std::span<const std::uint8_t> bytes, FileListing listing) {
-    startLoad(path, listing);
+    startLoad(path);
     const std::size_t count = std::min(bytes.size(), kImageSize);
     zeroBytesFrom(count);
     std::copy_n(bytes.begin(), count, image_.begin());
     dirtyBytes_ = count;
-    finishLoad();
+    finishLoad(listing);
 }
 
-void TADFlib::startLoad(const std::string& path, FileListing listing) {
+void TADFlib::startLoad(const std::string& path) {
     if (loaded_) {
         clearFile();
     }
     fileName_ = path;
-    listing_ = listing;
 }
 
-void TADFlib::finishLoad() {
+void TADFlib::finishLoad(FileListing listing) {
     loaded_ = true;
-    buildFileList();
+    buildFileList(listing);
 }
 
-void TADFlib::buildFileList() {
+void TADFlib::buildFileList(FileListing listing) {
     fileCount_ = 0;
     order_.clear();
-    if (listing_ == FileListing::Skip) {
+    if (listing == FileListing::Skip) {
         return;
     }
     walked_.reset();

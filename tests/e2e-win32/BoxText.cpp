@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <string>
 
+#include "quarrow/win32/Utf16.h"
+
 namespace {
 
 constexpr int kTries = 100;
@@ -53,13 +55,6 @@ BOOL CALLBACK findMessage(HWND child, LPARAM messageParameter) {
     return TRUE;
 }
 
-std::string utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -85,7 +80,7 @@ int wmain(int argc, wchar_t* argv[]) {
     }
     std::wstring message;
     EnumChildWindows(search.box, findMessage, reinterpret_cast<LPARAM>(&message));
-    std::fputs((utf8(message) + "\n").c_str(), stdout);
+    std::fputs((quarrow::win32::narrowToUtf8(message) + "\n").c_str(), stdout);
     std::fflush(stdout);
     if (close) {
         PostMessageW(search.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

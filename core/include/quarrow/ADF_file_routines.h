@@ -84,10 +84,10 @@ private:
     std::int32_t secondaryType(std::int32_t number) const;
     void zeroDirtyBytes() const;
     void zeroBytesFrom(std::size_t start) const;
-    void startLoad(const std::string& path, FileListing listing);
-    void finishLoad();
+    void startLoad(const std::string& path);
+    void finishLoad(FileListing listing);
     void readImageFile(const std::string& path);
-    void buildFileList();
+    void buildFileList(FileListing listing);
     void scanBlock(std::int32_t start);
     void addFileEntry(std::int32_t number);
     void addSortKey(std::size_t index);
@@ -113,7 +113,6 @@ private:
     // In walk order; order_ gives key order. An entry's key is its path followed by its name.
     std::vector<TFileDetails> fileList_;
     std::size_t fileCount_ = 0;  // the entries of fileList_ that belong to this image
-    FileListing listing_ = FileListing::Build;  // of the current load
     std::size_t listsSorted_ = 0;               // lists of two or more entries, over all loads
     KeyCollator collator_;
 

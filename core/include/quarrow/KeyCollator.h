@@ -53,6 +53,8 @@ public:
 
 private:
 #ifdef _WIN32
+    const wchar_t* locale() const;  // the name CompareStringEx is given
+
     std::wstring localeName_;  // CompareStringEx's name; empty for the invariant locale
     bool userDefault_ = false;  // compare by the user's default locale instead
 #else
@@ -64,8 +66,8 @@ private:
 
     std::string icuLocale_;
     mutable std::unique_ptr<UCollator, Closer> collator_;
-    mutable bool placesReady_ = false;
 #endif
+    mutable bool placesReady_ = false;
     mutable std::array<std::uint8_t, 256> primaryPlaces_{};
     mutable std::array<bool, 256> placesDecide_{};
 };

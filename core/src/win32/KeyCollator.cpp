@@ -68,9 +68,7 @@ std::array<std::uint8_t, 256> primaryPlacesOf(const wchar_t* locale) {
 
 }  // namespace
 
-KeyCollator::KeyCollator() : userDefault_(true) {
-    primaryPlaces_ = primaryPlacesOf(LOCALE_NAME_USER_DEFAULT);
-}
+KeyCollator::KeyCollator() : userDefault_(true) {}
 
 // An unknown name falls back to the invariant locale, as ICU falls back to its root.
 KeyCollator::KeyCollator(const std::string& localeName) {
@@ -78,27 +76,34 @@ KeyCollator::KeyCollator(const std::string& localeName) {
     if (!name.empty() && IsValidLocaleName(name.c_str())) {
         localeName_ = name;
     }
-    primaryPlaces_ = primaryPlacesOf(localeName_.c_str());
     // The places only give the sort a quick first order: no character's place is trusted to
     // settle it (placesDecide_ stays all false), since Windows' word sort ignores some
     // punctuation and expands some letters, and the places cannot show either.
 }
 
 KeyCollator::~KeyCollator() = default;
-const std::array<std::uint8_t, 256>& KeyCollator::primaryPlaces() const { return primaryPlaces_; }
+// Worked out on first use: a run that sorts one short list never needs them.
+const std::array<std::uint8_t, 256>& KeyCollator::primaryPlaces() const {
+    if (!placesReady_) {
+        primaryPlaces_ = primaryPlacesOf(locale());
+        placesReady_ = true;
+    }
+    return primaryPlaces_;
+}
 const std::array<bool, 256>& KeyCollator::placesDecide() const { return placesDecide_; }
 KeyCollator::KeyCollator(KeyCollator&&) noexcept = default;
 KeyCollator& KeyCollator::operator=(KeyCollator&&) noexcept = default;
 
+const wchar_t* KeyCollator::locale() const { return userDefault_ ? LOCALE_NAME_USER_DEFAULT : localeName_.c_str(); }
+
 int KeyCollator::compare(std::string_view latin1A, std::string_view latin1B) const {
     const std::wstring a = latin1ToUtf16(latin1A);
     const std::wstring b = latin1ToUtf16(latin1B);
-    return compareStrings(userDefault_ ? LOCALE_NAME_USER_DEFAULT : localeName_.c_str(), NORM_IGNORECASE, a, b);
+    return compareStrings(locale(), NORM_IGNORECASE, a, b);
 }
 
 int KeyCollator::compare(std::u16string_view a, std::u16string_view b) const {
-    return compareStrings(userDefault_ ? LOCALE_NAME_USER_DEFAULT : localeName_.c_str(), NORM_IGNORECASE, asWide(a),
-                          asWide(b));
+    return compareStrings(locale(), NORM_IGNORECASE, asWide(a), asWide(b));
 }
 
 }  // namespace quarrow
