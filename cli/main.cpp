@@ -35,7 +35,9 @@ constexpr const char* kHelp =
 // Buffers stdout in large blocks: thousands of small reports are written per second.
 class Output {
 public:
-    explicit Output(bool crlf) : lineEnd_(crlf ? "\r\n" : "\n") { buffer_.reserve(kFlushAt + 4096); }
+    // The buffer grows to its size as reports come, so that a run of one image touches no
+    // more memory than its report needs.
+    explicit Output(bool crlf) : lineEnd_(crlf ? "\r\n" : "\n") {}
     ~Output() { flush(); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;

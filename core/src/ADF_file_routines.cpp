@@ -3,6 +3,7 @@
 #include "ReaderMemory.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -63,7 +64,6 @@ bool isLink(std::int32_t secondaryType) {
 TADFlib::TADFlib() : TADFlib(KeyCollator()) {}
 
 TADFlib::TADFlib(KeyCollator collator) : collator_(std::move(collator)) {
-    pending_.reserve(1024);
     clearFile();
 }
 
@@ -220,25 +220,51 @@ void TADFlib::addFileEntry(std::int32_t number) {
 }
 
 // Notes the primary places of the first 16 characters that count in the entry's key (path,
-// then name), first in the most significant byte, and whether those places decide.
+// then name), first in the most significant byte, and whether the places decide the key's
+// order, or settle it outright.
 void TADFlib::addSortKey(std::size_t index) {
-    const std::array<std::uint8_t, 256>& places = collator_.primaryPlaces();
-    const std::array<bool, 256>& decide = collator_.placesDecide();
+    using Trait = CharacterPlaces::Trait;
+    const CharacterPlaces& places = collator_.characterPlaces();
     // One slot past the 16 takes the places that no longer count, so the loop needs no branch.
     std::array<std::uint8_t, 17> counted{};
     std::size_t count = 0;
-    bool placesDecide = true;
+    unsigned everyCharacter = Trait::kDecides | Trait::kSettles;  // the traits all characters have
+    unsigned contraction = 0;  // set where two neighbours may form a contraction
+    unsigned previous = 0;
     for (const std::string* part : {&fileList_[index].path, &fileList_[index].name}) {
         for (const char c : *part) {
             const auto byte = static_cast<unsigned char>(c);
-            placesDecide &= decide[byte];
-            counted[count] = places[byte];
-            count += static_cast<std::size_t>(places[byte] != 0) & static_cast<std::size_t>(count < 16);
+            const unsigned traits = places.traits[byte];
+            everyCharacter &= traits;
+            contraction |= (previous & Trait::kStartsContraction) && (traits & Trait::kContinuesContraction);
+            previous = traits;
+            for (const std::uint8_t place : places.places[byte]) {
+                counted[count] = place;
+                count += static_cast<std::size_t>(place != 0) & static_cast<std::size_t>(count < 16);
+            }
         }
     }
-    order_.push_back(
-        {static_cast<std::uint32_t>(index), bigEndianWord(std::span(counted).first<8>()),
-         bigEndianWord(std::span(counted).subspan<8, 8>()), placesDecide});
+    const bool decide = (everyCharacter & Trait::kDecides) != 0 && contraction == 0;
+    order_.push_back({static_cast<std::uint32_t>(index), bigEndianWord(std::span(counted).first<8>()),
+                      bigEndianWord(std::span(counted).subspan<8, 8>()), decide,
+                      decide && (everyCharacter & Trait::kSettles) != 0});
+}
+
+// The places of the characters that count in an entry's key, in order.
+std::span<const std::uint8_t> TADFlib::countedPlaces(const SortItem& item, KeyPlaces& out) const {
+    const CharacterPlaces& places = collator_.characterPlaces();
+    std::size_t count = 0;
+    const TFileDetails& entry = fileList_[item.entry];
+    for (const std::string* part : {&entry.path, &entry.name}) {
+        for (const char c : *part) {
+            for (const std::uint8_t place : places.places[static_cast<unsigned char>(c)]) {
+                if (place != 0 && count < out.size()) {
+                    out[count++] = place;
+                }
+            }
+        }
+    }
+    return std::span(out).first(count);
 }
 
 // The order of two entries' keys under the collation. The keys are widened to UTF-16 here,
@@ -260,21 +286,54 @@ int TADFlib::collate(const SortItem& a, const SortItem& b) const {
     return collator_.compare(widenKey(a, left), widenKey(b, right));
 }
 
-// Lists of fewer than two entries need no order, and so no collator. The reader's first
-// list is sorted by the collation alone: working out the characters' places costs more
-// collation work than sorting a disk's list, and a run of one image never needs them.
-// Later lists are sorted by places (sortByPlaces).
+// The collation's order of two keys, taken from their places where those settle it.
+int TADFlib::compareKeys(const SortItem& a, const SortItem& b) const {
+    if (a.placesDecide && b.placesDecide) {
+        if (a.placesHigh != b.placesHigh || a.placesLow != b.placesLow) {
+            return a.placesHigh < b.placesHigh || (a.placesHigh == b.placesHigh && a.placesLow < b.placesLow) ? -1 : 1;
+        }
+        KeyPlaces left;
+        KeyPlaces right;
+        const std::span<const std::uint8_t> placesA = countedPlaces(a, left);
+        const std::span<const std::uint8_t> placesB = countedPlaces(b, right);
+        const std::strong_ordering byPlaces =
+            std::lexicographical_compare_three_way(placesA.begin(), placesA.end(), placesB.begin(), placesB.end());
+        if (byPlaces != 0 || (a.placesSettle && b.placesSettle)) {
+            return (byPlaces > 0) - (byPlaces < 0);
+        }
+    }
+    return collate(a, b);
+}
+
+// The first pass's order: the first 16 places, then the collation, then the walk's order.
+bool TADFlib::placedBefore(const SortItem& a, const SortItem& b) const {
+    if (a.placesHigh != b.placesHigh) {
+        return a.placesHigh < b.placesHigh;
+    }
+    if (a.placesLow != b.placesLow) {
+        return a.placesLow < b.placesLow;
+    }
+    const int order = compareKeys(a, b);
+    return order != 0 ? order < 0 : a.entry < b.entry;
+}
+
+// Lists of fewer than two entries need no order, and so no collator. Working out the
+// characters' places costs more collation work than sorting a disk's list, so where the
+// build did not know them, the reader's first list is sorted by the collation alone and
+// later lists by places (sortByPlaces).
 void TADFlib::sortFileList() {
     order_.clear();
     if (fileCount_ < 2) {
         if (fileCount_ == 1) {
-            order_.push_back({0, 0, 0, true});
+            order_.push_back({0, 0, 0, true, true});
         }
         return;
     }
-    if (listsSorted_++ == 0) {
+    const bool placesCostMore = !collator_.placesAtHand() && !sortedAList_;
+    sortedAList_ = true;
+    if (placesCostMore) {
         for (std::size_t i = 0; i < fileCount_; ++i) {
-            order_.push_back({static_cast<std::uint32_t>(i), 0, 0, false});
+            order_.push_back({static_cast<std::uint32_t>(i), 0, 0, false, false});
         }
         sortByCollation();
         return;
@@ -292,36 +351,21 @@ void TADFlib::sortByCollation() {
 
 // Sorts an index of the entries rather than the entries themselves, in two passes. The
 // first orders them by the primary places of the first 16 characters that count, with
-// plain integer comparisons, and by the collation only where those tie. The second is an
-// insertion pass under the collation, which makes the order exact: it moves only what an
-// expansion or contraction put out of place, and costs at most one comparison per entry,
-// none where both keys consist of characters whose places decide. A collation that moves
-// many entries gets a full sort under the collation instead. The keys were prepared by
-// addSortKey. All buffers are reused.
+// plain integer comparisons, and by compareKeys only where those tie. The second is an
+// insertion pass under compareKeys, which makes the order exact: it moves only what an
+// expansion or contraction put out of place, and costs at most one comparison per entry.
+// Keys whose places decide are compared without the collation, so a list of such keys
+// never opens it. A collation that moves many entries gets a full sort under the collation
+// instead. The keys were prepared by addSortKey. All buffers are reused.
 void TADFlib::sortByPlaces() {
-    const auto collate = [this](const SortItem& a, const SortItem& b) { return this->collate(a, b); };
-    // The collation's answer, taken from the places where they settle it.
-    const auto check = [&collate](const SortItem& a, const SortItem& b) {
-        if (a.placesDecide && b.placesDecide && (a.placesHigh != b.placesHigh || a.placesLow != b.placesLow)) {
-            return a.placesHigh < b.placesHigh || (a.placesHigh == b.placesHigh && a.placesLow < b.placesLow) ? -1 : 1;
-        }
-        return collate(a, b);
-    };
-    std::sort(order_.begin(), order_.end(), [&collate](const SortItem& a, const SortItem& b) {
-        if (a.placesHigh != b.placesHigh) {
-            return a.placesHigh < b.placesHigh;
-        }
-        if (a.placesLow != b.placesLow) {
-            return a.placesLow < b.placesLow;
-        }
-        return collate(a, b) < 0;
-    });
+    std::sort(order_.begin(), order_.end(),
+              [this](const SortItem& a, const SortItem& b) { return placedBefore(a, b); });
 
     std::size_t movesLeft = 4 * order_.size();
     for (std::size_t i = 1; i < order_.size(); ++i) {
         const SortItem item = order_[i];
         std::size_t at = i;
-        for (; at > 0 && check(item, order_[at - 1]) < 0; --at) {
+        for (; at > 0 && compareKeys(item, order_[at - 1]) < 0; --at) {
             order_[at] = order_[at - 1];
             if (--movesLeft == 0) {
                 order_[at - 1] = item;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -107,6 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"Czech ch comes after h", "cs", {"i", "ch", "h", "c"}, {"/c", "/h", "/ch", "/i"}},
         SortCase{"Swedish a-umlaut after z", "sv", {"\xE4", "z", "a"}, {"/a", "/z", "/\xE4"}},
         SortCase{"root keeps aa among the a's", "", {"aa", "zz", "b"}, {"/aa", "/b", "/zz"}},
+        SortCase{"a middle dot after l goes with the l, elsewhere it is punctuation", "",
+                 {"l\xB7s", "ln", "a\xB7s", "an"}, {"/a\xB7s", "/an", "/ln", "/l\xB7s"}},
+        SortCase{"sharp s weighs as ss past the first 16 characters", "",
+                 {"abcdefghijklmnop\xDFt", "abcdefghijklmnopssa", "abcdefghijklmnopsr"},
+                 {"/abcdefghijklmnopsr", "/abcdefghijklmnopssa", "/abcdefghijklmnop\xDFt"}},
         SortCase{"a tailoring that moves every entry", "da", joined(numbered("aa", 20), numbered("b", 20)),
                  joined(numbered("b", 20, "/"), numbered("aa", 20, "/"))}));
 
@@ -123,13 +129,14 @@ TEST(SortOrderOfEqualKeys, SameKeyInAnotherCaseSortsAdjacent) {
 int sign(int value) { return (value > 0) - (value < 0); }
 
 // Random names of the kinds that trouble a sort: case that differs where nothing else does,
-// long shared beginnings, control bytes, Latin-1 letters and the letters locales tailor.
+// long shared beginnings, control bytes, Latin-1 letters, the letters locales tailor, and
+// letters that expand (sharp s, fractions) or contract (l with a middle dot).
 class NameMaker {
 public:
     explicit NameMaker(unsigned seed) : random_(seed) {}
 
     std::string name() {
-        switch (pick(4)) {
+        switch (pick(5)) {
         case 0:
             return from("aAbBcC", 1 + pick(4));
         case 1:
@@ -141,6 +148,8 @@ public:
             }
             return bytes;
         }
+        case 3:
+            return from("lLsSnN14\xB7\xDF\xBC\xBD\xF1\xD1\xC6\xE6-. ", 1 + pick(6));
         default:
             return from("aAoOcChHzZ\xE5\xC5\xE4\xC4\xE6\xF8\xF6\xD6\xE9\xDF\x01\x1F\x7F\x85 -", 1 + pick(6));
         }
@@ -206,9 +215,16 @@ TEST_P(SortAgainstIcu, ListsEveryKeyInTheOrderIcuGives) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, SortAgainstIcu, ::testing::Values("", "en", "da", "sv", "cs", "de", "tr", "fr_CA"),
+// Locales the build knows, a shifted one (th) among them, and ones it does not: those with
+// keywords, which also turn on numbers, a case level and shifted punctuation.
+INSTANTIATE_TEST_SUITE_P(Locales, SortAgainstIcu,
+                         ::testing::Values("", "en", "en_US", "da", "sv", "cs", "de", "tr", "fr_CA", "ca", "es", "hu",
+                                           "th", "de@collation=phonebook", "en@colNumeric=yes",
+                                           "en@colCaseLevel=yes", "en@colAlternate=shifted"),
                          [](const ::testing::TestParamInfo<const char*>& locale) {
-                             return *locale.param == '\0' ? std::string("root") : std::string(locale.param);
+                             std::string name = *locale.param == '\0' ? std::string("root") : std::string(locale.param);
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
                          });
 
 struct LocaleCase {

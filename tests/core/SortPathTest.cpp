@@ -1,6 +1,7 @@
-// A reader sorts its first list by the collation alone and later lists through the
-// characters' primary places. Both must give the collation's order, for every locale, and
-// a load that skips the list must leave the rest of the reader's answers as they are.
+// A reader sorts through the characters' primary places, which the build knows for the
+// locales ICU names; for any other locale its first list goes by the collation alone and
+// later lists by places worked out then. Every path must give the collation's order, and a
+// load that skips the list must leave the rest of the reader's answers as they are.
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,10 @@ bool inOrder(const Keys& keys, const KeyCollator& collator) {
 }
 
 // Names that put each step of the places path to work: case pairs that compare equal,
-// expansions (German sharp s, ae ligature), contractions and letters that tailorings move
-// (Czech ch, Danish aa, Swedish and Spanish letters), digits, punctuation, ignorable
-// control bytes, keys longer than the 16 places noted, and a subdirectory's prefix.
+// expansions (German sharp s, ae ligature, vulgar fractions), contractions and letters that
+// tailorings move (Czech ch, Danish aa, Catalan and root l with a middle dot, Swedish and
+// Spanish letters), digits, punctuation, ignorable control bytes, keys alike past the 16
+// places noted, and a subdirectory's prefix.
 ImageBuilder awkwardDisk() {
     ImageBuilder image("Awkward");
     const auto sub = image.addDirectory(kRoot, "Sub");
@@ -65,7 +67,8 @@ ImageBuilder awkwardDisk() {
         "Readme", "readme", "Stra\xDF" "e", "Strasse", "Strase", "\xC6" "ble", "aeble", "Aebler",
         "chata", "hrad", "cizi", "aabenraa", "zebra", "\xE5" "l", "\xE4pple", "\xF6l", "o\xFF", "nino",
         "ni\xF1o", "nz", "10", "9", "1-a", "_x", "-y", "a\x01" "b", "ab", "averyveryverylongname1",
-        "averyveryverylongname0", "AVERYVERYVERYLONGNAME2", "\xE9t\xE9", "ete", "et\xE9"};
+        "averyveryverylongname0", "AVERYVERYVERYLONGNAME2", "\xE9t\xE9", "ete", "et\xE9", "col\xB7lecci\xF3",
+        "collecci\xF3", "colm", "\xBC", "14", "1\xBC", "Averyveryverylongname\xDF", "averyveryverylongnamesr"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         image.addFile(i % 3 == 0 ? sub : kRoot, names[i]);
     }
@@ -81,7 +84,7 @@ TEST_P(SortPaths, FirstAndLaterListsFollowTheCollation) {
     TADFlib reader{KeyCollator(GetParam())};
     reader.loadFile(path);
     const Keys first = keysOf(reader);
-    ASSERT_EQ(first.size(), 33u);
+    ASSERT_EQ(first.size(), 41u);
     EXPECT_TRUE(inOrder(first, collator)) << ::testing::PrintToString(first);
     for (int load = 2; load <= 3; ++load) {
         reader.loadFile(path);
@@ -91,7 +94,10 @@ TEST_P(SortPaths, FirstAndLaterListsFollowTheCollation) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, SortPaths, ::testing::Values("", "de_DE", "da", "cs", "sv", "es", "fr_CA"));
+// The names with keywords are ones the build does not know.
+INSTANTIATE_TEST_SUITE_P(Locales, SortPaths,
+                         ::testing::Values("", "de_DE", "da", "cs", "sv", "es", "fr_CA", "ca", "th",
+                                           "de@collation=phonebook", "en@colCaseLevel=yes", "en@colNumeric=yes"));
 
 TEST(SkippedListing, LeavesKindLabelAndLaterListsAsTheyAre) {
     TempDir dir;

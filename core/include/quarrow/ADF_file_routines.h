@@ -92,7 +92,12 @@ private:
     void addFileEntry(std::int32_t number);
     void addSortKey(std::size_t index);
     struct SortItem;
+    // The places of a key's characters: at most 30 + 1 + 30 characters, each with its places.
+    using KeyPlaces = std::array<std::uint8_t, 2 * (layout::kMaxNameLength + 1) * CharacterPlaces::kMaxPlaces>;
+    std::span<const std::uint8_t> countedPlaces(const SortItem& item, KeyPlaces& out) const;
     int collate(const SortItem& a, const SortItem& b) const;
+    int compareKeys(const SortItem& a, const SortItem& b) const;
+    bool placedBefore(const SortItem& a, const SortItem& b) const;
     void sortFileList();
     void sortByCollation();
     void sortByPlaces();
@@ -113,7 +118,7 @@ private:
     // In walk order; order_ gives key order. An entry's key is its path followed by its name.
     std::vector<TFileDetails> fileList_;
     std::size_t fileCount_ = 0;  // the entries of fileList_ that belong to this image
-    std::size_t listsSorted_ = 0;               // lists of two or more entries, over all loads
+    bool sortedAList_ = false;                 // a list of two or more entries, in any load
     KeyCollator collator_;
 
     // Walk state, kept between loads to reuse its storage.
@@ -127,7 +132,8 @@ private:
         std::uint32_t entry;
         std::uint64_t placesHigh;  // primary places of the key's first 8 counted characters
         std::uint64_t placesLow;   // and of the next 8
-        bool placesDecide;         // every character of the key is one whose place decides
+        bool placesDecide;         // the places decide the key's order wherever they differ
+        bool placesSettle;         // and where they do not, the keys are equal
     };
     std::vector<SortItem> order_;  // after the sort: the entries in key order
 };

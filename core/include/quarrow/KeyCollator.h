@@ -3,6 +3,7 @@
 // Windows through CompareStringEx.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,26 @@
 struct UCollator;
 
 namespace quarrow {
+
+// A character's places among the others, one for each primary weight it maps to (most have
+// one; a few expand, as German sharp s does to "ss"), ending at the first 0: all 0 for one
+// the collation ignores. Places are ranks: characters with the same primary weights share
+// them. Comparing keys place by place orders them as the collation does where every
+// character is one whose places decide and no two neighbours form a contraction; elsewhere
+// the places give a quick first order that the collation then checks.
+struct CharacterPlaces {
+    static constexpr std::size_t kMaxPlaces = 3;  // one quarter: "1", fraction slash, "4"
+    enum Trait : std::uint8_t {
+        kDecides = 1,  // every primary weight is among its places: the first differing place decides
+        kSettles = 2,  // and the common secondary weight: equal places, equal keys
+        kStartsContraction = 4,     // first of a contraction of Latin-1 characters
+        kContinuesContraction = 8,  // second of one
+    };
+    std::array<std::array<std::uint8_t, kMaxPlaces>, 256> places{};
+    std::array<std::uint8_t, 256> traits{};
+
+    friend bool operator==(const CharacterPlaces&, const CharacterPlaces&) = default;
+};
 
 // ICU is first touched when two keys are compared: a run that sorts nothing never loads
 // the collation.
@@ -33,16 +54,12 @@ public:
     // The same, for keys already widened to UTF-16 (one unit per Latin-1 byte): no copies.
     int compare(std::u16string_view a, std::u16string_view b) const;
 
-    // Each Latin-1 character's place among the others by primary weight alone (1 and up;
-    // characters that compare equal share a place), or 0 for one the collation ignores.
-    // Comparing keys place by place orders them as compare does, except where a character
-    // expands or contracts with its neighbours: a quick first order that compare then checks.
-    // Worked out on first use: it takes more collation work than sorting one short list.
-    const std::array<std::uint8_t, 256>& primaryPlaces() const;
-    // True for the characters whose places settle the order wherever they first differ:
-    // printable ASCII that the locale leaves as the root collation has it (one primary weight
-    // each, no contraction among them), unless digits are compared as numbers.
-    const std::array<bool, 256>& placesDecide() const;
+    // What the sort may learn from each Latin-1 character alone: its place, and which
+    // comparisons that place settles. Worked out on first use, unless placesAtHand().
+    const CharacterPlaces& characterPlaces() const;
+    // True when characterPlaces() costs no collation work: the build worked them out for
+    // this locale, or they were worked out before.
+    bool placesAtHand() const;
 
 #ifndef _WIN32
     // The ICU locale name the environment asks for ("" meaning the root collation).
@@ -62,14 +79,16 @@ private:
         void operator()(UCollator* collator) const;
     };
     UCollator* collator() const;
-    void preparePlaces() const;
 
     std::string icuLocale_;
     mutable std::unique_ptr<UCollator, Closer> collator_;
 #endif
-    mutable bool placesReady_ = false;
-    mutable std::array<std::uint8_t, 256> primaryPlaces_{};
-    mutable std::array<bool, 256> placesDecide_{};
+    // The build's places for the locale, looked up on first use; or else the ones worked out.
+#ifndef _WIN32
+    mutable bool knownLookedUp_ = false;
+    mutable const CharacterPlaces* knownPlaces_ = nullptr;
+#endif
+    mutable std::unique_ptr<const CharacterPlaces> workedOutPlaces_;
 };
 
 }  // namespace quarrow

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace quarrow {
 namespace {
@@ -77,20 +79,24 @@ KeyCollator::KeyCollator(const std::string& localeName) {
         localeName_ = name;
     }
     // The places only give the sort a quick first order: no character's place is trusted to
-    // settle it (placesDecide_ stays all false), since Windows' word sort ignores some
-    // punctuation and expands some letters, and the places cannot show either.
+    // settle it (the traits stay empty), since Windows' word sort ignores some punctuation
+    // and expands some letters, and the places cannot show either.
 }
 
 KeyCollator::~KeyCollator() = default;
 // Worked out on first use: a run that sorts one short list never needs them.
-const std::array<std::uint8_t, 256>& KeyCollator::primaryPlaces() const {
-    if (!placesReady_) {
-        primaryPlaces_ = primaryPlacesOf(locale());
-        placesReady_ = true;
+const CharacterPlaces& KeyCollator::characterPlaces() const {
+    if (!workedOutPlaces_) {
+        auto places = std::make_unique<CharacterPlaces>();
+        const std::array<std::uint8_t, 256> primary = primaryPlacesOf(locale());
+        for (std::size_t c = 0; c < primary.size(); ++c) {
+            places->places[c][0] = primary[c];
+        }
+        workedOutPlaces_ = std::move(places);
     }
-    return primaryPlaces_;
+    return *workedOutPlaces_;
 }
-const std::array<bool, 256>& KeyCollator::placesDecide() const { return placesDecide_; }
+bool KeyCollator::placesAtHand() const { return workedOutPlaces_ != nullptr; }
 KeyCollator::KeyCollator(KeyCollator&&) noexcept = default;
 KeyCollator& KeyCollator::operator=(KeyCollator&&) noexcept = default;
 
