@@ -33,8 +33,8 @@ struct CharacterPlaces {
     friend bool operator==(const CharacterPlaces&, const CharacterPlaces&) = default;
 };
 
-// ICU is first touched when two keys are compared: a run that sorts nothing never loads
-// the collation.
+// ICU is first touched when two keys are compared through it: a run that sorts nothing,
+// or only keys whose places settle the order, never loads the collation.
 class KeyCollator {
 public:
     // Collator for the user's locale (LC_ALL, LC_COLLATE, LANG); root for C, POSIX or unset.
