@@ -6,8 +6,6 @@
 
 #include <unicode/ucol.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>

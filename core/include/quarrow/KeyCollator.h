@@ -54,8 +54,8 @@ public:
     // The same, for keys already widened to UTF-16 (one unit per Latin-1 byte): no copies.
     int compare(std::u16string_view a, std::u16string_view b) const;
 
-    // What the sort may learn from each Latin-1 character alone: its place, and which
-    // comparisons that place settles. Worked out on first use, unless placesAtHand().
+    // What the sort may learn from each Latin-1 character alone: its places, and which
+    // comparisons they settle. Worked out on first use, unless placesAtHand().
     const CharacterPlaces& characterPlaces() const;
     // True when characterPlaces() costs no collation work: the build worked them out for
     // this locale, or they were worked out before.
@@ -83,11 +83,12 @@ private:
     std::string icuLocale_;
     mutable std::unique_ptr<UCollator, Closer> collator_;
 #endif
-    // The build's places for the locale, looked up on first use; or else the ones worked out.
 #ifndef _WIN32
+    // The build's places for the locale, looked up on first use.
     mutable bool knownLookedUp_ = false;
     mutable const CharacterPlaces* knownPlaces_ = nullptr;
 #endif
+    // Places worked out through the collation, where the build had none.
     mutable std::unique_ptr<const CharacterPlaces> workedOutPlaces_;
 };
 
