@@ -227,6 +227,28 @@ INSTANTIATE_TEST_SUITE_P(Locales, SortAgainstIcu,
                              return name;
                          });
 
+// The build worked out the places of every locale ICU names, so a reader in one of them
+// sorts without working anything out; other names get theirs on first use.
+struct PlacesCase {
+    const char* locale;
+    bool atHand;
+};
+
+class KnownPlaces : public ::testing::TestWithParam<PlacesCase> {};
+
+TEST_P(KnownPlaces, AreAtHandForTheLocalesIcuNames) {
+    const KeyCollator collator(GetParam().locale);
+    EXPECT_EQ(collator.placesAtHand(), GetParam().atHand) << GetParam().locale;
+    (void)collator.characterPlaces();
+    EXPECT_TRUE(collator.placesAtHand()) << GetParam().locale;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, KnownPlaces,
+                         ::testing::Values(PlacesCase{"", true}, PlacesCase{"en_US", true}, PlacesCase{"de_DE", true},
+                                           PlacesCase{"da", true}, PlacesCase{"sv_SE", true}, PlacesCase{"th", true},
+                                           PlacesCase{"zu", true}, PlacesCase{"de@collation=phonebook", false},
+                                           PlacesCase{"xx_YY", false}, PlacesCase{"en_US.UTF-8", false}));
+
 struct LocaleCase {
     const char* posix;
     const char* icu;
