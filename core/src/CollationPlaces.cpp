@@ -4,6 +4,8 @@
 #include <unicode/uset.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,15 +22,21 @@ void throwIfFailed(UErrorCode status, const char* what) {
     }
 }
 
-// The primary weights the character maps to, in order, read from its collation elements: a
-// weight too long for one element ends in the next, marked as a continuation. Under
-// alternate=shifted, weights up to the variable top count as none.
-std::vector<std::uint32_t> primaryWeightsOf(UCollator* collator, char16_t character) {
-    constexpr std::uint32_t kContinuationMark = 0xC0;
+// The highest primary weight that the comparison ignores: under alternate=shifted, those of
+// punctuation and symbols up to the variable top; otherwise none.
+std::uint32_t ignoredWeightsTop(UCollator* collator) {
     UErrorCode status = U_ZERO_ERROR;
     const bool shifted = ucol_getAttribute(collator, UCOL_ALTERNATE_HANDLING, &status) == UCOL_SHIFTED;
     const std::uint32_t variableTop = shifted ? ucol_getVariableTop(collator, &status) : 0;
     throwIfFailed(status, "cannot read ICU's variable top");
+    return variableTop;
+}
+
+// The primary weights the character maps to, in order, read from its collation elements: a
+// weight too long for one element ends in the next, marked as a continuation.
+std::vector<std::uint32_t> primaryWeightsOf(UCollator* collator, char16_t character, std::uint32_t ignoredTop) {
+    constexpr std::uint32_t kContinuationMark = 0xC0;
+    UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<UCollationElements, decltype(&ucol_closeElements)> elements(
         ucol_openElements(collator, &character, 1, &status), &ucol_closeElements);
     throwIfFailed(status, "cannot read ICU's collation elements");
@@ -45,7 +53,7 @@ std::vector<std::uint32_t> primaryWeightsOf(UCollator* collator, char16_t charac
         }
     }
     throwIfFailed(status, "cannot read ICU's collation elements");
-    std::erase_if(weights, [variableTop](std::uint32_t weight) { return weight <= variableTop; });
+    std::erase_if(weights, [ignoredTop](std::uint32_t weight) { return weight <= ignoredTop; });
     return weights;
 }
 
@@ -54,8 +62,9 @@ std::vector<std::uint32_t> primaryWeightsOf(UCollator* collator, char16_t charac
 void placeWeights(UCollator* collator, CharacterPlaces& places) {
     std::array<std::vector<std::uint32_t>, 256> weights;
     std::vector<std::uint32_t> ranked;
+    const std::uint32_t ignoredTop = ignoredWeightsTop(collator);
     for (std::size_t c = 0; c < weights.size(); ++c) {
-        weights[c] = primaryWeightsOf(collator, static_cast<char16_t>(c));
+        weights[c] = primaryWeightsOf(collator, static_cast<char16_t>(c), ignoredTop);
         ranked.insert(ranked.end(), weights[c].begin(), weights[c].end());
     }
     std::sort(ranked.begin(), ranked.end());
