@@ -7,21 +7,24 @@
 # error box; maximising and restoring keep the listing and the reader. Screenshots of each
 # step are left in the work folder.
 #
-# Usage: window-wine.sh QUARROW_EXE QUARROW_LIST_EXE BOX_TEXT_EXE DRAG_SOURCE MAKE_IMAGES WORK_FOLDER WINE_PREFIX
+# Usage: window-wine.sh QUARROW_EXE QUARROW_LIST_EXE BOX_TEXT_EXE DRAG_SOURCE MAKE_IMAGES WORK_FOLDER WINE_FOLDER
 set -euo pipefail
 
-quarrow=$1 quarrow_list=$2 box_text=$3 drag_source=$4 make_images=$5 work=$6 prefix=$7
+quarrow=$1 quarrow_list=$2 box_text=$3 drag_source=$4 make_images=$5 work=$6 wine_folder=$7
+e2e_name=window-wine
+window_wait_seconds=30  # wine starts its windows more slowly than Qt does
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/e2e-lib.sh
+. "$here/../e2e/e2e-lib.sh"
+# shellcheck source=scripts/wine-session
+. "$here/../../scripts/wine-session"
+trap 'wine_stop; finish' EXIT
 
-for tool in Xvfb xdotool import wine wineserver winepath; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "window-wine: $tool is missing (scripts/deps e2e windows)" >&2
-        exit 1
-    fi
-done
+require_tools Xvfb xdotool xprop import wine wineserver winepath
 
 rm -rf "$work"
-mkdir -p "$work/images" "$work/out" "$prefix"
-work=$(cd "$work" && pwd) prefix=$(cd "$prefix" && pwd)
+mkdir -p "$work/images" "$work/out" "$wine_folder"
+work=$(cd "$work" && pwd) wine_folder=$(cd "$wine_folder" && pwd)
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 quarrow=$(absolute "$quarrow") quarrow_list=$(absolute "$quarrow_list") box_text=$(absolute "$box_text")
 "$make_images" "$work/images"
@@ -30,55 +33,18 @@ images=("$work/images/work.adf" "$work/images/odd names.adf" "$work/images/blank
 readonly client_width=688 client_height=303
 readonly source_x=120 source_y=580  # the drag source's middle
 
-started=()
-finish() {
-    local pid
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wineserver -k 2>/dev/null || true
-    for pid in "${started[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-}
-trap finish EXIT
+start_display
 
-fail() {
-    echo "window-wine: $*" >&2
-    import -window root "$work/failure.png" 2>/dev/null || true
-    echo "window-wine: screen at failure: $work/failure.png" >&2
-    exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-started+=($!)
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start (see $work/xvfb.log)"
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-# wine in a prefix of its own, in a UTF-8 locale, with no window manager in the way, and with
-# the fonts of fonts-wine (MS Sans Serif among them), which wine does not find by itself here.
-export WINEPREFIX=$prefix WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$prefix/system.reg" ]; then
-    wine wineboot -i </dev/null >"$work/wineboot.log" 2>&1
-    wineserver -w
-fi
-# A persistent server: helper processes then do not hold the output of this script.
-wineserver -p </dev/null >/dev/null 2>&1 || true  # fails when it runs already, which serves
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-fonts="$prefix/drive_c/windows/Fonts"
+# wine in a prefix and server of its own, with no window manager in the way, and with the
+# fonts of fonts-wine (MS Sans Serif among them), which wine does not find by itself here.
+# Its server's output goes nowhere, so that it does not hold this script's.
+wine_start "$wine_folder" </dev/null >/dev/null
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
 for font in /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon; do
     [ -e "$fonts/$(basename "$font")" ] || ln -s "$font" "$fonts/"
 done
 
 windows_path() { winepath -w "$1" 2>/dev/null; }
-
-wait_for_window() {
-    timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true
-}
 
 # The message box titled quarrow: its text, then OK is pressed.
 box_message() { wine "$box_text" quarrow --close </dev/null 2>>"$work/box-text.log" | tr -d '\r'; }

@@ -1,6 +1,7 @@
 # Shared by the end-to-end scripts (sourced): a display of their own, windows found by name,
 # a mouse drag from the drag source, Save List answered with a name, and the end of every
-# process they started. The sourcing script sets e2e_name and work (its folder) first.
+# process they started. The sourcing script sets e2e_name first, and work (its folder) before
+# it calls any of them.
 
 started=()
 mounted=()
@@ -55,9 +56,10 @@ start_display() {
     export QT_QPA_PLATFORM=xcb
 }
 
-# Waits up to 20 s for a visible window whose name matches (case-insensitively) and prints its id.
+# Waits up to window_wait_seconds (default 20) for a visible window whose name matches
+# (case-insensitively) and prints its id.
 wait_for_window() {
-    timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true
+    timeout "${window_wait_seconds:-20}" xdotool search --sync --onlyvisible --name "$1" | head -n 1 || true
 }
 
 # drag_files FROM_X FROM_Y TO_X TO_Y SOURCE_LOG: presses in the drag source, moves a little
