@@ -305,7 +305,14 @@ int TADFlib::compareKeys(const SortItem& a, const SortItem& b) const {
     return collate(a, b);
 }
 
-// The first pass's order: the first 16 places, then the collation, then the walk's order.
+// The listing's order: the collation's, and keys it finds equal in the walk's order, so that
+// one image always lists the same way, whichever path sorted it.
+bool TADFlib::keyBefore(const SortItem& a, const SortItem& b) const {
+    const int order = compareKeys(a, b);
+    return order != 0 ? order < 0 : a.entry < b.entry;
+}
+
+// The first pass's order: the first 16 places, then the listing's order.
 bool TADFlib::placedBefore(const SortItem& a, const SortItem& b) const {
     if (a.placesHigh != b.placesHigh) {
         return a.placesHigh < b.placesHigh;
@@ -313,8 +320,7 @@ bool TADFlib::placedBefore(const SortItem& a, const SortItem& b) const {
     if (a.placesLow != b.placesLow) {
         return a.placesLow < b.placesLow;
     }
-    const int order = compareKeys(a, b);
-    return order != 0 ? order < 0 : a.entry < b.entry;
+    return keyBefore(a, b);
 }
 
 // Lists of fewer than two entries need no order, and so no collator. Working out the
@@ -344,16 +350,21 @@ void TADFlib::sortFileList() {
     sortByPlaces();
 }
 
+// Equal keys go by the walk's order whatever order_ held before: a fallback from
+// sortByPlaces hands over a list the places have half sorted.
 void TADFlib::sortByCollation() {
-    std::stable_sort(order_.begin(), order_.end(),
-                     [this](const SortItem& a, const SortItem& b) { return collate(a, b) < 0; });
+    std::sort(order_.begin(), order_.end(), [this](const SortItem& a, const SortItem& b) {
+        const int order = collate(a, b);
+        return order != 0 ? order < 0 : a.entry < b.entry;
+    });
 }
 
 // Sorts an index of the entries rather than the entries themselves, in two passes. The
 // first orders them by the primary places of the first 16 characters that count, with
-// plain integer comparisons, and by compareKeys only where those tie. The second is an
-// insertion pass under compareKeys, which makes the order exact: it moves only what an
-// expansion or contraction put out of place, and costs at most one comparison per entry.
+// plain integer comparisons, and by keyBefore only where those tie. The second is an
+// insertion pass under keyBefore, which makes the order exact: it moves only what an
+// expansion or contraction put out of place (or equal keys the places told apart), and
+// costs about one comparison per entry.
 // Keys whose places decide are compared without the collation, so a list of such keys
 // never opens it. A collation that moves many entries gets a full sort under the collation
 // instead. The keys were prepared by addSortKey. All buffers are reused.
@@ -365,7 +376,7 @@ void TADFlib::sortByPlaces() {
     for (std::size_t i = 1; i < order_.size(); ++i) {
         const SortItem item = order_[i];
         std::size_t at = i;
-        for (; at > 0 && compareKeys(item, order_[at - 1]) < 0; --at) {
+        for (; at > 0 && keyBefore(item, order_[at - 1]); --at) {
             order_[at] = order_[at - 1];
             if (--movesLeft == 0) {
                 order_[at - 1] = item;

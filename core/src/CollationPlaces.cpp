@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,24 +60,74 @@ std::vector<std::uint32_t> primaryWeightsOf(UCollator* collator, char16_t charac
     return weights;
 }
 
-// Each character's primary weights ranked among all of Latin-1's: rank 1 for the lowest.
-// Characters with more weights than places, or weights past rank 255, decide nothing.
+using Weights = std::array<std::vector<std::uint32_t>, 256>;
+
+// The distinct primary weights Latin-1 uses, in the order the comparison puts them. The
+// weights ucol_next gives come before any script reordering (Greek collation moves the micro
+// sign, a Greek letter, ahead of every Latin one), which ICU applies only when it compares.
+// So the order is asked of the comparison itself, through a character that maps to that
+// weight alone. A weight no such character has (the fraction slash inside the vulgar
+// fractions) cannot be ordered that way: it is kept beside the weight that precedes it
+// before reordering, a guess that only the quick first order relies on, and is returned
+// in unsure.
+std::vector<std::uint32_t> weightsInComparedOrder(UCollator* collator, const Weights& weights,
+                                                  std::vector<std::uint32_t>& unsure) {
+    std::map<std::uint32_t, char16_t> alone;  // a character whose only weight it is
+    std::set<std::uint32_t> all;
+    for (std::size_t c = 0; c < weights.size(); ++c) {
+        all.insert(weights[c].begin(), weights[c].end());
+        if (weights[c].size() == 1) {
+            alone.try_emplace(weights[c][0], static_cast<char16_t>(c));
+        }
+    }
+    std::vector<std::uint32_t> ordered;
+    for (const auto& [weight, character] : alone) {
+        ordered.push_back(weight);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const char16_t left = alone.at(a);
+        const char16_t right = alone.at(b);
+        return ucol_strcoll(collator, &left, 1, &right, 1) == UCOL_LESS;
+    });
+    for (const std::uint32_t weight : all) {
+        if (alone.contains(weight)) {
+            continue;
+        }
+        unsure.push_back(weight);
+        // After the nearest ordered weight below it (all comes in ascending order, so several
+        // such weights keep theirs among themselves).
+        const auto below = alone.lower_bound(weight);
+        auto at = below == alone.begin() ? ordered.begin()
+                                         : std::find(ordered.begin(), ordered.end(), std::prev(below)->first) + 1;
+        while (at != ordered.end() && std::binary_search(unsure.begin(), unsure.end() - 1, *at)) {
+            ++at;
+        }
+        ordered.insert(at, weight);
+    }
+    return ordered;
+}
+
+// Each character's primary weights ranked among all of Latin-1's, in the comparison's order:
+// rank 1 for the first. Characters with more weights than places, weights past rank 255, or
+// a weight whose rank is a guess decide nothing.
 void placeWeights(UCollator* collator, CharacterPlaces& places) {
-    std::array<std::vector<std::uint32_t>, 256> weights;
-    std::vector<std::uint32_t> ranked;
+    Weights weights;
     const std::uint32_t ignoredTop = ignoredWeightsTop(collator);
     for (std::size_t c = 0; c < weights.size(); ++c) {
         weights[c] = primaryWeightsOf(collator, static_cast<char16_t>(c), ignoredTop);
-        ranked.insert(ranked.end(), weights[c].begin(), weights[c].end());
     }
-    std::sort(ranked.begin(), ranked.end());
-    ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
+    std::vector<std::uint32_t> unsure;
+    const std::vector<std::uint32_t> ordered = weightsInComparedOrder(collator, weights, unsure);
+    std::sort(unsure.begin(), unsure.end());
+    std::map<std::uint32_t, std::size_t> rankOf;
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        rankOf.emplace(ordered[i], i + 1);
+    }
     for (std::size_t c = 0; c < weights.size(); ++c) {
         bool placed = weights[c].size() <= CharacterPlaces::kMaxPlaces;
         for (std::size_t i = 0; i < weights[c].size(); ++i) {
-            const auto rank = static_cast<std::size_t>(std::lower_bound(ranked.begin(), ranked.end(), weights[c][i]) -
-                                                       ranked.begin()) + 1;
-            placed = placed && rank <= 255;
+            const std::size_t rank = rankOf.at(weights[c][i]);
+            placed = placed && rank <= 255 && !std::binary_search(unsure.begin(), unsure.end(), weights[c][i]);
             if (i < CharacterPlaces::kMaxPlaces) {
                 places.places[c][i] = static_cast<std::uint8_t>(std::min<std::size_t>(rank, 255));
             }

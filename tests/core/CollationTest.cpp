@@ -1,6 +1,6 @@
 // The order of the listing: keys compared case-insensitively under the locale's collation.
 // Hand-written cases show each rule; a differential test holds the reader's order against
-// ICU's own comparison at secondary strength, over random keys in several locales.
+// ICU's own comparison at secondary strength, over random keys in every locale ICU names.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
 
 namespace quarrow {
 namespace {
@@ -128,99 +132,163 @@ TEST(SortOrderOfEqualKeys, SameKeyInAnotherCaseSortsAdjacent) {
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
-// Random names of the kinds that trouble a sort: case that differs where nothing else does,
-// long shared beginnings, control bytes, Latin-1 letters, the letters locales tailor, and
-// letters that expand (sharp s, fractions) or contract (l with a middle dot).
+// Random names built from the pieces that trouble a sort: letters in both cases, accents,
+// letters that expand (sharp s, ae ligature, the vulgar fractions) or that locales contract
+// or move (Danish aa and a-ring, Spanish and Slovak ch and ll, l with a middle dot, n with a
+// tilde, o with a stroke), the micro sign that Greek collation counts as Greek, feminine and
+// masculine ordinals, digits, punctuation and spaces, the soft hyphen, control bytes, and
+// beginnings longer than the 16 characters whose places the sort notes.
 class NameMaker {
 public:
     explicit NameMaker(unsigned seed) : random_(seed) {}
 
     std::string name() {
-        switch (pick(5)) {
-        case 0:
-            return from("aAbBcC", 1 + pick(4));
-        case 1:
-            return kStems[pick(std::size(kStems))] + from("aAbB1_", 1 + pick(2));
-        case 2: {
-            std::string bytes;
-            for (std::size_t i = 0, length = 1 + pick(12); i < length; ++i) {
-                bytes += static_cast<char>(1 + pick(255));  // any byte but 0, which ends a name
-            }
-            return bytes;
+        std::string text = pick(4) == 0 ? std::string(kLongStems[pick(std::size(kLongStems))]) : std::string();
+        for (std::size_t i = 0, pieces = 1 + pick(5); i < pieces; ++i) {
+            text += kPieces[pick(std::size(kPieces))];
         }
-        case 3:
-            return from("lLsSnN14\xB7\xDF\xBC\xBD\xF1\xD1\xC6\xE6-. ", 1 + pick(6));
-        default:
-            return from("aAoOcChHzZ\xE5\xC5\xE4\xC4\xE6\xF8\xF6\xD6\xE9\xDF\x01\x1F\x7F\x85 -", 1 + pick(6));
-        }
+        return text.substr(0, 30);
     }
     std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
 
 private:
-    std::string from(std::string_view alphabet, std::size_t length) {
-        std::string text;
-        for (std::size_t i = 0; i < length; ++i) {
-            text += alphabet[pick(alphabet.size())];
-        }
-        return text;
-    }
-    static constexpr const char* kStems[] = {"Workbench_disk_number_", "workbench_Disk_Number_", "\xC4rger_mit_dem_Drucker"};
+    static constexpr const char* kPieces[] = {
+        "a", "A", "b", "c", "C", "e", "E", "h", "l", "L", "n", "o", "s", "S", "y", "z", "Z",
+        "\xE9", "\xC9", "\xE8", "\xEA", "\xE4", "\xC4", "\xF6", "\xD6", "\xFC", "\xE7",
+        "\xDF", "ss", "\xE6", "\xC6", "ae", "\xF8", "\xD8", "\xE5", "\xC5", "aa", "Aa", "AA",
+        "ch", "Ch", "CH", "ll", "Ll", "l\xB7", "L\xB7", "\xB7", "\xF1", "\xD1", "\xB5", "m", "M", "\xBC", "\xBD",
+        "\xBE", "\xAA", "\xBA", "\xFE", "\xDE", "\xF0", "\xFF", "0", "1", "4", "9", "10", " ", "-", "_", ".",
+        "'", "!", "~", "\xAD", "\x01", "\x1F", "\x7F", "\x85", "\xA0", "\xD7", "\xF7", "\xA9"};
+    static constexpr const char* kLongStems[] = {"Workbench_disk_number_", "workbench_Disk_Number_",
+                                                 "\xC4rger_mit_dem_Drucker", "collection_of_\xB5_and_"};
     std::mt19937 random_;
 };
 
-class SortAgainstIcu : public ::testing::TestWithParam<const char*> {};
+// Every name ICU offers a collation or a locale for: the names the build works places out for.
+std::vector<std::string> icuLocaleNames() {
+    std::set<std::string> names{""};
+    for (int32_t i = 0; i < uloc_countAvailable(); ++i) {
+        names.insert(uloc_getAvailable(i));
+    }
+    for (int32_t i = 0; i < ucol_countAvailable(); ++i) {
+        names.insert(ucol_getAvailable(i));
+    }
+    return {names.begin(), names.end()};
+}
 
-TEST_P(SortAgainstIcu, ListsEveryKeyInTheOrderIcuGives) {
-    const char* locale = GetParam();
-    const IcuReference icu(locale);
+// A random disk: names in the root and in directories with names of the same kinds.
+// Its keys go to keys, in byte order.
+std::vector<std::uint8_t> randomDisk(NameMaker& names, std::size_t fileCount, Keys& keys) {
+    ImageBuilder image;
+    std::vector<std::int32_t> directories{kRoot};
+    std::vector<std::string> directoryNames{""};
+    for (int i = 0; i < 4; ++i) {
+        directoryNames.push_back(names.name());
+        directories.push_back(image.addDirectory(kRoot, directoryNames.back()));
+    }
+    keys.clear();
+    for (std::size_t i = 0; i < fileCount; ++i) {
+        const std::size_t where = names.pick(directories.size());
+        const std::string name = names.name();
+        image.addFile(directories[where], name);
+        keys.push_back(directoryNames[where] + "/" + name);
+    }
+    std::sort(keys.begin(), keys.end());
+    return image.bytes();
+}
+
+Keys listedKeys(TADFlib& reader, const std::vector<std::uint8_t>& image) {
+    reader.loadImage("random.adf", image);
+    Keys keys;
+    for (std::int32_t i = 0; i < reader.fileCount(); ++i) {
+        keys.push_back(reader.listFile(i));
+    }
+    return keys;
+}
+
+// The reader's order against ICU's own comparison, which alone is the judge: each disk is
+// listed by a fresh reader (whose first list may go by the collation alone) and then again
+// (by the places), and both lists must be the same and in ICU's order. Returns what went
+// wrong, at most a few lines.
+std::vector<std::string> disagreementsWithIcu(const std::string& locale, unsigned seed, std::size_t disks) {
+    std::vector<std::string> problems;
+    const IcuReference icu(locale.c_str());
     TADFlib reader{KeyCollator(locale)};
-    TempDir dir;
-    for (const unsigned seed : {1u, 2u, 3u}) {
-        NameMaker names(seed);
-        ImageBuilder image;
-        std::vector<std::int32_t> directories{kRoot};
-        std::vector<std::string> directoryNames{""};
+    NameMaker names(seed);
+    for (std::size_t disk = 0; disk < disks && problems.empty(); ++disk) {
         Keys expected;
-        for (int i = 0; i < 6; ++i) {
-            directoryNames.push_back(i % 2 == 0 ? names.name() : "a_directory_named_at_length_" + std::to_string(i));
-            directories.push_back(image.addDirectory(kRoot, directoryNames.back()));
+        const std::vector<std::uint8_t> image = randomDisk(names, 60, expected);
+        const Keys first = listedKeys(reader, image);
+        const Keys later = listedKeys(reader, image);
+        Keys firstAsBytes = first;
+        std::sort(firstAsBytes.begin(), firstAsBytes.end());
+        if (firstAsBytes != expected) {
+            problems.push_back("locale '" + locale + "' disk " + std::to_string(disk) + ": keys lost or changed");
         }
-        for (int i = 0; i < 240; ++i) {
-            const std::size_t where = names.pick(directories.size());
-            const std::string name = names.name();
-            image.addFile(directories[where], name);
-            expected.push_back(directoryNames[where] + "/" + name);
+        if (later != first) {
+            problems.push_back("locale '" + locale + "' disk " + std::to_string(disk) +
+                               ": a later list differs from the first");
         }
-        const Keys listed = keysOf(reader, dir.write("random.adf", image));
-
-        Keys listedAsBytes = listed;
-        std::sort(listedAsBytes.begin(), listedAsBytes.end());
-        std::sort(expected.begin(), expected.end());
-        ASSERT_EQ(listedAsBytes, expected) << locale << " seed " << seed;
-        int misplaced = 0;
-        for (std::size_t i = 1; i < listed.size() && misplaced < 5; ++i) {
-            if (icu.compare(listed[i - 1], listed[i]) > 0) {
-                ++misplaced;
-                ADD_FAILURE() << "locale '" << locale << "' seed " << seed << ": '" << listed[i - 1]
-                              << "' is listed before '" << listed[i] << "'";
+        for (const Keys* keys : {&first, &later}) {
+            for (std::size_t i = 1; i < keys->size() && problems.size() < 3; ++i) {
+                if (icu.compare((*keys)[i - 1], (*keys)[i]) > 0) {
+                    problems.push_back("locale '" + locale + "' disk " + std::to_string(disk) + ": '" +
+                                       (*keys)[i - 1] + "' is listed before '" + (*keys)[i] + "'");
+                }
             }
         }
-        // The collator's own comparison answers as ICU does, equal keys included.
-        const KeyCollator collator(locale);
-        for (std::size_t i = 1; i < expected.size(); ++i) {
-            const std::string& a = listed[i - 1];
-            const std::string& b = listed[(i * 7919) % listed.size()];
-            ASSERT_EQ(sign(collator.compare(a, b)), sign(icu.compare(a, b))) << locale << ": " << a << " | " << b;
+    }
+    return problems;
+}
+
+TEST(KeyOrderAgainstIcu, EveryLocaleIcuNamesListsInIcusOrder) {
+    const std::vector<std::string> locales = icuLocaleNames();
+    ASSERT_GT(locales.size(), 500u);
+    std::size_t failing = 0;
+    for (std::size_t i = 0; i < locales.size(); ++i) {
+        const std::vector<std::string> problems = disagreementsWithIcu(locales[i], static_cast<unsigned>(i + 1), 3);
+        for (const std::string& problem : problems) {
+            ADD_FAILURE() << problem;
+        }
+        failing += problems.empty() ? 0U : 1U;
+        if (failing == 10) {
+            FAIL() << "stopped after 10 locales that disagree";
         }
     }
 }
 
-// Locales the build knows, a shifted one (th) among them, and ones it does not: those with
-// keywords, which also turn on numbers, a case level and shifted punctuation.
-INSTANTIATE_TEST_SUITE_P(Locales, SortAgainstIcu,
-                         ::testing::Values("", "en", "en_US", "da", "sv", "cs", "de", "tr", "fr_CA", "ca", "es", "hu",
-                                           "th", "de@collation=phonebook", "en@colNumeric=yes",
-                                           "en@colCaseLevel=yes", "en@colAlternate=shifted"),
+// Names the build never saw: their first list goes by the collation, later ones by places
+// worked out at run time. Keywords turn on numbers, a case level, shifted punctuation and
+// script orders of their own.
+TEST(KeyOrderAgainstIcu, NamesTheBuildDoesNotKnowListInIcusOrder) {
+    for (const char* locale : {"el_US", "da_XX", "xx_YY", "sv_XX", "de@collation=phonebook", "en@colNumeric=yes",
+                               "en@colCaseLevel=yes", "en@colAlternate=shifted", "en@colReorder=grek-latn",
+                               "en@colReorder=digit-latn", "de@colReorder=grek", "en@colCaseFirst=upper",
+                               "el@colAlternate=shifted", "es@collation=traditional"}) {
+        for (const std::string& problem : disagreementsWithIcu(locale, 7, 12)) {
+            ADD_FAILURE() << problem;
+        }
+    }
+}
+
+// The collator's own comparison answers as ICU does, equal keys included.
+class CollatorAgainstIcu : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CollatorAgainstIcu, ComparesAsIcuDoes) {
+    const char* locale = GetParam();
+    const IcuReference icu(locale);
+    const KeyCollator collator(locale);
+    NameMaker names(11);
+    for (int i = 0; i < 400; ++i) {
+        const std::string a = names.name();
+        const std::string b = i % 4 == 0 ? a + names.name() : names.name();
+        ASSERT_EQ(sign(collator.compare(a, b)), sign(icu.compare(a, b))) << locale << ": " << a << " | " << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CollatorAgainstIcu,
+                         ::testing::Values("", "en_US", "da", "sv", "cs", "el_GR", "th", "de@collation=phonebook",
+                                           "en@colNumeric=yes", "en@colCaseLevel=yes", "en@colAlternate=shifted"),
                          [](const ::testing::TestParamInfo<const char*>& locale) {
                              std::string name = *locale.param == '\0' ? std::string("root") : std::string(locale.param);
                              std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');

@@ -1,7 +1,8 @@
 // A reader sorts through the characters' primary places, which the build knows for the
 // locales ICU names; for any other locale its first list goes by the collation alone and
-// later lists by places worked out then. Every path must give the collation's order, and a
-// load that skips the list must leave the rest of the reader's answers as they are.
+// later lists by places worked out then. Every path must give the collation's order, with
+// keys it finds equal in the walk's order, so that every load lists alike; and a load that
+// skips the list must leave the rest of the reader's answers as they are.
 
 #include <gtest/gtest.h>
 
@@ -30,22 +31,6 @@ Keys keysOf(const TADFlib& reader) {
     return keys;
 }
 
-// The keys in runs of keys that compare equal, each run in byte order: the sort may put the
-// keys of one run in any order, but the runs only in one.
-std::vector<Keys> equalRuns(const Keys& keys, const KeyCollator& collator) {
-    std::vector<Keys> runs;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (i == 0 || collator.compare(keys[i - 1], keys[i]) != 0) {
-            runs.emplace_back();
-        }
-        runs.back().push_back(keys[i]);
-    }
-    for (Keys& run : runs) {
-        std::sort(run.begin(), run.end());
-    }
-    return runs;
-}
-
 bool inOrder(const Keys& keys, const KeyCollator& collator) {
     for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
         if (collator.compare(keys[i], keys[i + 1]) > 0) {
@@ -58,8 +43,8 @@ bool inOrder(const Keys& keys, const KeyCollator& collator) {
 // Names that put each step of the places path to work: case pairs that compare equal,
 // expansions (German sharp s, ae ligature, vulgar fractions), contractions and letters that
 // tailorings move (Czech ch, Danish aa, Catalan and root l with a middle dot, Swedish and
-// Spanish letters), digits, punctuation, ignorable control bytes, keys alike past the 16
-// places noted, and a subdirectory's prefix.
+// Spanish letters, the micro sign Greek collation counts as Greek), digits, punctuation,
+// ignorable control bytes, keys alike past the 16 places noted, and a subdirectory's prefix.
 ImageBuilder awkwardDisk() {
     ImageBuilder image("Awkward");
     const auto sub = image.addDirectory(kRoot, "Sub");
@@ -68,7 +53,8 @@ ImageBuilder awkwardDisk() {
         "chata", "hrad", "cizi", "aabenraa", "zebra", "\xE5" "l", "\xE4pple", "\xF6l", "o\xFF", "nino",
         "ni\xF1o", "nz", "10", "9", "1-a", "_x", "-y", "a\x01" "b", "ab", "averyveryverylongname1",
         "averyveryverylongname0", "AVERYVERYVERYLONGNAME2", "\xE9t\xE9", "ete", "et\xE9", "col\xB7lecci\xF3",
-        "collecci\xF3", "colm", "\xBC", "14", "1\xBC", "Averyveryverylongname\xDF", "averyveryverylongnamesr"};
+        "collecci\xF3", "colm", "\xBC", "14", "1\xBC", "Averyveryverylongname\xDF", "averyveryverylongnamesr",
+        "\xB5", "a", "M\xB5"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         image.addFile(i % 3 == 0 ? sub : kRoot, names[i]);
     }
@@ -84,20 +70,21 @@ TEST_P(SortPaths, FirstAndLaterListsFollowTheCollation) {
     TADFlib reader{KeyCollator(GetParam())};
     reader.loadFile(path);
     const Keys first = keysOf(reader);
-    ASSERT_EQ(first.size(), 41u);
+    ASSERT_EQ(first.size(), 44u);
     EXPECT_TRUE(inOrder(first, collator)) << ::testing::PrintToString(first);
     for (int load = 2; load <= 3; ++load) {
         reader.loadFile(path);
         const Keys later = keysOf(reader);
         EXPECT_TRUE(inOrder(later, collator)) << "load " << load << ": " << ::testing::PrintToString(later);
-        EXPECT_EQ(equalRuns(later, collator), equalRuns(first, collator)) << "load " << load;
+        EXPECT_EQ(later, first) << "load " << load;
     }
 }
 
 // The names with keywords are ones the build does not know.
 INSTANTIATE_TEST_SUITE_P(Locales, SortPaths,
-                         ::testing::Values("", "de_DE", "da", "cs", "sv", "es", "fr_CA", "ca", "th",
-                                           "de@collation=phonebook", "en@colCaseLevel=yes", "en@colNumeric=yes"));
+                         ::testing::Values("", "de_DE", "da", "cs", "sv", "es", "fr_CA", "ca", "th", "el_GR",
+                                           "de@collation=phonebook", "en@colCaseLevel=yes", "en@colNumeric=yes",
+                                           "el_US", "da_XX"));
 
 TEST(SkippedListing, LeavesKindLabelAndLaterListsAsTheyAre) {
     TempDir dir;

@@ -207,6 +207,26 @@ TEST_F(WineCommand, CrlfListingEndsEveryLineWithCrLfAndNoLoneLf) {
     EXPECT_EQ(windowsList({"games.adf"}).out.find('\r'), std::string::npos) << "CR in an LF listing";
 }
 
+// One image named twice prints one report twice: keys CompareStringEx finds equal (case
+// twins, and names its word sort tells apart only by punctuation) keep the walk's order,
+// though the first list of a run is sorted another way than later ones.
+TEST_F(WineCommand, SameImageTwicePrintsOneReportTwice) {
+    ImageBuilder twins("Twins");
+    for (const char* name : {"caf\xE9", "CAF\xC9", "readme", "README", "co-op", "coop", "a-b", "ab", "\xE6on",
+                             "aeon", "\xB5", "m", "M"}) {
+        twins.addFile(kRoot, name);
+    }
+    dir.write("twins.adf", twins);
+    const ProcessResult result = windowsList({"twins.adf", "twins.adf", "random.adf", "twins.adf"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    // The third report starts where the first two, alike, end.
+    const std::size_t third = result.out.find("\nrandom.adf\n");
+    ASSERT_NE(third, std::string::npos) << result.out;
+    const std::string report = result.out.substr(0, third / 2);
+    EXPECT_EQ(result.out.substr(0, third), report + report);
+    EXPECT_TRUE(result.out.ends_with(report)) << result.out;
+}
+
 struct FailureCase {
     const char* what;
     std::vector<std::string> arguments;

@@ -97,6 +97,7 @@ private:
     std::span<const std::uint8_t> countedPlaces(const SortItem& item, KeyPlaces& out) const;
     int collate(const SortItem& a, const SortItem& b) const;
     int compareKeys(const SortItem& a, const SortItem& b) const;
+    bool keyBefore(const SortItem& a, const SortItem& b) const;
     bool placedBefore(const SortItem& a, const SortItem& b) const;
     void sortFileList();
     void sortByCollation();

@@ -15,8 +15,9 @@ namespace quarrow {
 
 // A character's places among the others, one for each primary weight it maps to (most have
 // one; a few expand, as German sharp s does to "ss"), ending at the first 0: all 0 for one
-// the collation ignores. Places are ranks: characters with the same primary weights share
-// them. Comparing keys place by place orders them as the collation does where every
+// the collation ignores. Places are ranks, in the order the comparison itself puts the
+// weights (a locale's script reordering included): characters with the same primary weights
+// share them. Comparing keys place by place orders them as the collation does where every
 // character is one whose places decide and no two neighbours form a contraction; elsewhere
 // the places give a quick first order that the collation then checks.
 struct CharacterPlaces {
