@@ -37,7 +37,7 @@ for size in 16 24 32 48 64 128 0; do
 done
 # The 256-pixel image as PNG: its signature and a header 256 pixels wide and high.
 png_256=89504e470d0a1a0a0000000d494844520000010000000100
-if ! od -An -tx1 -v "$window_exe" | tr -d ' \n' | grep -q "$png_256"; then
+if ! od -An -tx1 -v "$window_exe" | tr -d ' \n' | grep "$png_256" >/dev/null; then
     echo "check-resources: the 256-pixel icon is not stored as PNG in $window_exe" >&2
     failed=1
 fi
