@@ -203,7 +203,10 @@ void TForm1::createComponents() {
 int TForm1::scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI); }
 
 void TForm1::placeComponents() {
-    RECT frame{0, 0, scaled(kClientWidth + 2 * kBorderBand), scaled(kClientHeight + 2 * kBorderBand)};
+    // The band scaled as WM_NCCALCSIZE takes it off, so that the client area is exactly the
+    // layout's size at any DPI.
+    const int band = scaled(kBorderBand);
+    RECT frame{0, 0, scaled(kClientWidth) + 2 * band, scaled(kClientHeight) + 2 * band};
     AdjustWindowRectExForDpi(&frame, kFormStyle, FALSE, kFormExStyle, dpi_);
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
