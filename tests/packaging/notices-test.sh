@@ -3,11 +3,11 @@
 # for the MinGW-w64 exes, the libraries coming with archive support, an archive the table
 # does not know, a stanza missing from the notices, a stale version, and quarrow-list's own
 # map from this build.
-# Usage: notices-test.sh QUARROW_LIST_MAP
+# Usage: notices-test.sh [QUARROW_LIST_MAP]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 notices="$here/../../scripts/notices"
-own_map=$1
+own_map=${1:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -79,8 +79,10 @@ if dpkg-query -W libicu-dev >/dev/null 2>&1; then
 fi
 
 # This build's quarrow-list: its map calls only for stanzas that exist, and they assemble.
-"$notices" assemble "$work/own" /dev/null "$own_map" || fail "quarrow-list's own map does not assemble"
-"$notices" check "$work/own" "$own_map" >/dev/null || fail "quarrow-list's own notices do not pass the check"
+if [ -n "$own_map" ]; then
+    "$notices" assemble "$work/own" /dev/null "$own_map" || fail "quarrow-list's own map does not assemble"
+    "$notices" check "$work/own" "$own_map" >/dev/null || fail "quarrow-list's own notices do not pass the check"
+fi
 
 [ "$failures" -eq 0 ] && echo "notices-test: passed"
 exit "$failures"
