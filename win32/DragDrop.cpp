@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kClientWidth = 688;
 constexpr int kClientHeight = 303;
+// The band of the window's grey between the frame and the client area, as a form's border
+// width: outside the client area, so that the controls keep their places.
+constexpr int kBorderBand = 2;
 constexpr int kLeft = 233;
 constexpr int kTop = 172;
 constexpr COLORREF kBackground = RGB(160, 160, 164);
@@ -200,7 +203,10 @@ void TForm1::createComponents() {
 int TForm1::scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI); }
 
 void TForm1::placeComponents() {
-    RECT frame{0, 0, scaled(kClientWidth), scaled(kClientHeight)};
+    // The band scaled as WM_NCCALCSIZE takes it off, so that the client area is exactly the
+    // layout's size at any DPI.
+    const int band = scaled(kBorderBand);
+    RECT frame{0, 0, scaled(kClientWidth) + 2 * band, scaled(kClientHeight) + 2 * band};
     AdjustWindowRectExForDpi(&frame, kFormStyle, FALSE, kFormExStyle, dpi_);
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
@@ -293,8 +299,42 @@ LRESULT CALLBACK TForm1::panelProc(HWND window, UINT message, WPARAM wParam, LPA
     }
 }
 
+// Called after the system has drawn the frame, which leaves the band alone.
+void TForm1::paintBorderBand() const {
+    RECT window;
+    RECT client;
+    if (!GetWindowRect(form_, &window) || !GetClientRect(form_, &client)) {
+        return;
+    }
+    MapWindowPoints(form_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    OffsetRect(&client, -window.left, -window.top);
+    RECT band = client;
+    InflateRect(&band, scaled(kBorderBand), scaled(kBorderBand));
+    HDC canvas = GetWindowDC(form_);
+    if (canvas == nullptr) {
+        return;
+    }
+    ExcludeClipRect(canvas, client.left, client.top, client.right, client.bottom);
+    FillRect(canvas, &band, background_);
+    ReleaseDC(form_, canvas);
+}
+
 LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_NCCALCSIZE: {
+        // The client area is the system's less the band on each side.
+        const LRESULT result = DefWindowProcW(form_, message, wParam, lParam);
+        RECT* client = wParam != FALSE ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
+                                       : reinterpret_cast<RECT*>(lParam);
+        InflateRect(client, -scaled(kBorderBand), -scaled(kBorderBand));
+        return result;
+    }
+    case WM_NCPAINT:
+    case WM_NCACTIVATE: {
+        const LRESULT result = DefWindowProcW(form_, message, wParam, lParam);
+        paintBorderBand();
+        return result;
+    }
     case WM_SIZE:
         FormResize();
         break;

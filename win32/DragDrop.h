@@ -72,6 +72,7 @@ private:
     void saveListing(const std::wstring& path) const;
 
     int scaled(int pixels) const;
+    void paintBorderBand() const;
 
     HWND form_ = nullptr;
     HWND edtDragFilesHere = nullptr;

@@ -13,6 +13,7 @@ constexpr unsigned long kTooManyOpenFiles = 4;   // ERROR_TOO_MANY_OPEN_FILES
 constexpr unsigned long kAccessDenied = 5;       // ERROR_ACCESS_DENIED
 constexpr unsigned long kHandleDiskFull = 39;    // ERROR_HANDLE_DISK_FULL
 constexpr unsigned long kDiskFull = 112;         // ERROR_DISK_FULL
+constexpr unsigned long kInvalidName = 123;      // ERROR_INVALID_NAME: a character no name may hold
 
 }  // namespace
 
@@ -21,6 +22,7 @@ std::string messageForWindowsError(unsigned long code) {
     case kFileNotFound:
         return "File not found";
     case kPathNotFound:
+    case kInvalidName:
         return "Invalid filename";
     case kTooManyOpenFiles:
         return "Too many open files";

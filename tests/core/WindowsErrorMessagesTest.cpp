@@ -25,6 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, WindowsErrorMessage,
                          ::testing::Values(CodeCase{2, "File not found"}, CodeCase{3, "Invalid filename"},
                                            CodeCase{4, "Too many open files"}, CodeCase{5, "File access denied"},
                                            CodeCase{39, "Disk full"}, CodeCase{112, "Disk full"},
+                                           CodeCase{123, "Invalid filename"},
                                            CodeCase{32, "I/O error 32"}, CodeCase{100, "I/O error 100"},
                                            CodeCase{1113, "I/O error 1113"}));
 

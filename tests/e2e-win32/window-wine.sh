@@ -4,13 +4,15 @@
 # listing is saved through the real save dialog and compared byte for byte with what
 # quarrow-list.exe --crlf prints for the same files. Then: a drop on the listing does
 # nothing; a drop whose second file is missing stops there with "File not found." in an
-# error box; maximising and restoring keep the listing and the reader. Screenshots of each
+# error box; maximising and restoring keep the listing and the reader. First of all, the
+# client area is 688 x 303 inside a 2-pixel band of the window's grey. Screenshots of each
 # step are left in the work folder.
 #
-# Usage: window-wine.sh QUARROW_EXE QUARROW_LIST_EXE BOX_TEXT_EXE DRAG_SOURCE MAKE_IMAGES WORK_FOLDER WINE_FOLDER
+# Usage: window-wine.sh QUARROW_EXE QUARROW_LIST_EXE BOX_TEXT_EXE WINDOW_PROBE_EXE DRAG_SOURCE MAKE_IMAGES
+#                       WORK_FOLDER WINE_FOLDER
 set -euo pipefail
 
-quarrow=$1 quarrow_list=$2 box_text=$3 drag_source=$4 make_images=$5 work=$6 wine_folder=$7
+quarrow=$1 quarrow_list=$2 box_text=$3 window_probe=$4 drag_source=$5 make_images=$6 work=$7 wine_folder=$8
 e2e_name=window-wine
 window_wait_seconds=30  # wine starts its windows more slowly than Qt does
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,13 +22,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/wine-session"
 trap 'wine_stop; finish' EXIT
 
-require_tools Xvfb xdotool xprop import wine wineserver winepath
+require_tools Xvfb xdotool xprop import convert wine wineserver winepath
 
 rm -rf "$work"
 mkdir -p "$work/images" "$work/out" "$wine_folder"
 work=$(cd "$work" && pwd) wine_folder=$(cd "$wine_folder" && pwd)
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 quarrow=$(absolute "$quarrow") quarrow_list=$(absolute "$quarrow_list") box_text=$(absolute "$box_text")
+window_probe=$(absolute "$window_probe")
 "$make_images" "$work/images"
 images=("$work/images/work.adf" "$work/images/odd names.adf" "$work/images/blank.adf")
 
@@ -149,6 +152,29 @@ drop_x=$((client_x + 8 + 60)) drop_y=$((client_y + 8 + 12))       # drop box mid
 listing_x=$((client_x + 144 + 270)) listing_y=$((client_y + 150))  # listing middle
 save_x=$((client_x + 32 + 37)) save_y=$((client_y + 48 + 12))      # Save List middle
 clear_x=$((client_x + 32 + 37)) clear_y=$((client_y + 80 + 12))    # Clear List middle
+
+# 0. The client area, as the window sees it, is 688 x 303 where the frame says; around it
+#    runs a 2-pixel band of the window's grey (160, 160, 164), and the frame lies outside
+#    that. The listing's sunken edge starts at the client area's top, not in the band.
+probe=$(wine "$window_probe" QuarrowForm </dev/null 2>>"$work/window-probe.log" | tr -d '\r')
+[ "$probe" = "client ${client_width}x${client_height} at $client_x,$client_y" ] ||
+    fail "the window reports '$probe', not a ${client_width}x${client_height} client area at $client_x,$client_y"
+shot 0-border-band
+colour() { convert "$work/0-border-band.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
+readonly grey='#A0A0A4'
+middle_x=$((client_x + 60)) middle_y=$((client_y + 150))
+for depth in 1 2; do
+    for at in "$((client_x - depth)) $middle_y" "$((client_x + client_width - 1 + depth)) $middle_y" \
+              "$middle_x $((client_y - depth))" "$middle_x $((client_y + client_height - 1 + depth))"; do
+        # shellcheck disable=SC2086
+        [ "$(colour $at)" = "$grey" ] || fail "the band at ($at) is $(colour $at), not the window's grey"
+    done
+done
+# shellcheck disable=SC2086
+[ "$(colour $((client_x - 3)) $middle_y)" != "$grey" ] || fail "the band is wider than 2 pixels on the left"
+[ "$(colour "$middle_x" $((client_y - 3)))" != "$grey" ] || fail "the band is wider than 2 pixels at the top"
+[ "$(colour $((client_x + 300)) "$client_y")" != "$grey" ] || fail "the listing does not start at the client area's top"
+echo "window-wine: client area ${client_width}x${client_height} inside a 2-pixel grey band"
 
 win_images=()
 for image in "${images[@]}"; do

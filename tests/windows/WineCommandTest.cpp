@@ -253,5 +253,87 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"help", {"--help"}, 0},
                       FailureCase{"version", {"--version"}, 0}));
 
+struct WildcardCase {
+    const char* what;
+    std::vector<std::string> onWindows;  // as typed at a Windows prompt
+    std::vector<std::string> onLinux;    // what the pattern stands for
+    int exitStatus;
+};
+
+class WineCommandWildcards : public WineCommand, public ::testing::WithParamInterface<WildcardCase> {
+public:
+    void SetUp() override {
+        WineCommand::SetUp();
+        // Names whose order ignoring case differs from their byte order, made in another order.
+        std::filesystem::create_directory(dir.path() / "order");
+        dir.writeBytes("order/notes.txt", "plain text");
+        for (const char* name : {"b2.adf", "a3.adf", "B1.adf"}) {
+            ImageBuilder disk(name);
+            disk.addFile(kRoot, "file");
+            dir.write(std::string("order/") + name, disk);
+        }
+    }
+};
+
+// A pattern stands for the names it matches, in the order NTFS lists them; one that
+// matches nothing is reported as a file not found, as the same name is on Linux.
+TEST_P(WineCommandWildcards, StandForTheFilesTheyMatch) {
+    const WildcardCase& c = GetParam();
+    const ProcessResult onLinux = linuxList(c.onLinux);
+    const ProcessResult onWindows = windowsList(c.onWindows);
+    EXPECT_EQ(onLinux.exitStatus, c.exitStatus) << c.what;
+    EXPECT_EQ(onWindows.exitStatus, c.exitStatus) << c.what;
+    EXPECT_EQ(onWindows.err, onLinux.err) << c.what;
+    expectSameReports(*this, onLinux.out, onWindows.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, WineCommandWildcards,
+    ::testing::Values(
+        WildcardCase{"star in the working folder",
+                     {"*.adf"},
+                     {"caf\xC3\xA9 \xE2\x98\x83.adf", "collation.adf", "games.adf", "random.adf"},
+                     0},
+        WildcardCase{"order ignoring case, folder kept as typed",
+                     {"order/*"},
+                     {"order/a3.adf", "order/B1.adf", "order/b2.adf", "order/notes.txt"},
+                     0},
+        WildcardCase{"question mark, after an option", {"--no-list", "g?mes.adf"}, {"--no-list", "games.adf"}, 0},
+        WildcardCase{"two patterns, each expanded in place",
+                     {"sub/*.adf", "order/?1.adf"},
+                     {"sub/inner.adf", "order/B1.adf"},
+                     0},
+        WildcardCase{"no match, then a file", {"*.xyz", "games.adf"}, {"*.xyz", "games.adf"}, 1},
+        WildcardCase{"a pattern after -- is a file", {"--", "order/a*"}, {"--", "order/a3.adf"}, 0}));
+
+struct InvalidNameCase {
+    const char* what;
+    std::string argument;
+    std::string expectedErr;
+};
+
+class WineCommandInvalidNames : public WineCommand, public ::testing::WithParamInterface<InvalidNameCase> {};
+
+// Names Windows cannot hold, and a wildcard in the folder part, which is not matched.
+TEST_P(WineCommandInvalidNames, AreReportedAsInvalid) {
+    const InvalidNameCase& c = GetParam();
+    const ProcessResult onWindows = windowsList({c.argument, "games.adf"});
+    EXPECT_EQ(onWindows.exitStatus, 1) << c.what;
+    EXPECT_EQ(onWindows.err, c.expectedErr) << c.what;
+    EXPECT_EQ(onWindows.out, linuxList({"games.adf"}).out) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WineCommandInvalidNames,
+    ::testing::Values(InvalidNameCase{"double quote", "a\"b.adf", "quarrow-list: a\"b.adf: Invalid filename\n"},
+                      InvalidNameCase{"wildcard in the folder", "s*b/inner.adf",
+                                      "quarrow-list: s*b/inner.adf: Invalid filename\n"}));
+
+TEST_F(WineCommand, WildcardKeepsBackslashesAsTyped) {
+    const ProcessResult onWindows = windowsList({"--no-list", "--no-label", "sub\\*.adf"});
+    EXPECT_EQ(onWindows.exitStatus, 0);
+    EXPECT_EQ(onWindows.out, "\nsub\\inner.adf\n");
+}
+
 }  // namespace
 }  // namespace quarrow

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "quarrow/ADF_file_routines.h"
@@ -57,6 +58,18 @@ std::wstring win32PathOf(const std::string& utf8Path) {
     return L"\\\\?\\" + full;
 }
 
+// Why a path could not be opened. No file's name holds a wildcard, so a name with one (a
+// pattern the command line matched to nothing) names no file, rather than an invalid one.
+DWORD openFailure(const std::string& utf8Path) {
+    const DWORD error = GetLastError();
+    const std::size_t separator = utf8Path.find_last_of("\\/:");
+    const std::string_view name = std::string_view(utf8Path).substr(separator == std::string::npos ? 0 : separator + 1);
+    if (error == ERROR_INVALID_NAME && name.find_first_of("*?") != std::string_view::npos) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    return error;
+}
+
 }  // namespace
 
 void TADFlib::readImageFile(const std::string& path) {
@@ -64,7 +77,7 @@ void TADFlib::readImageFile(const std::string& path) {
     FileHandle file(CreateFileW(win32PathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
-        throw IoError::fromWindowsError(GetLastError());
+        throw IoError::fromWindowsError(openFailure(path));
     }
     // Devices and pipes have no size, so nothing is read from them.
     std::uint64_t fileSize = 0;

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# scripts/notices on link maps: which stanzas the archives in a map call for, on Linux and
+# for the MinGW-w64 exes, the libraries coming with archive support, an archive the table
+# does not know, a stanza missing from the notices, a stale version, and quarrow-list's own
+# map from this build.
+# Usage: notices-test.sh [QUARROW_LIST_MAP]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+notices="$here/../../scripts/notices"
+own_map=${1:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "notices-test: $*" >&2; failures=$((failures + 1)); }
+
+# map FILE ARCHIVE...: a link map whose archive members come from these archives.
+map() {
+    local file=$1 archive
+    shift
+    {
+        echo "Archive member included to satisfy reference by file (symbol)"
+        echo
+        for archive in "$@"; do
+            echo "$archive(member.o)"
+            echo "                              main.o (symbol)"
+        done
+        echo
+        echo "Discarded input sections"
+        echo
+        echo " .text          0x0000000000000000        0x0 /usr/lib/x86_64-linux-gnu/libnotlinked.a(x.o)"
+    } >"$file"
+}
+
+# The stanzas an assembled file holds, by name, one line.
+stanzas() { sed -n 's|^Files: \([a-z0-9-]*\)/\*$|\1|p' "$1" | tr '\n' ' ' | sed 's/ $//'; }
+
+gcc=/usr/lib/gcc/x86_64-linux-gnu/12 lib=/usr/lib/x86_64-linux-gnu
+mingw_gcc=/usr/lib/gcc/x86_64-w64-mingw32/12-posix mingw=/usr/x86_64-w64-mingw32/lib
+while IFS='|' read -r what expected archives; do
+    # shellcheck disable=SC2086
+    map "$work/case.map" $archives
+    if ! "$notices" assemble "$work/notices" /dev/null "$work/case.map" 2>"$work/err"; then
+        fail "$what: assemble failed: $(cat "$work/err")"
+        continue
+    fi
+    [ "$(stanzas "$work/notices")" = "$expected" ] || fail "$what: stanzas '$(stanzas "$work/notices")', not '$expected'"
+    "$notices" check "$work/notices" "$work/case.map" >/dev/null 2>"$work/err" || fail "$what: check failed: $(cat "$work/err")"
+done <<CASES
+quarrow-list on Linux|gcc-runtime glibc icu|build/core/libquarrow_core_static_icu.a $gcc/../../../x86_64-linux-gnu/libc.a $gcc/libgcc.a $gcc/libgcc_eh.a $gcc/libstdc++.a $lib/libicui18n.a $lib/libicuuc.a $lib/libm-2.36.a
+archive support|bzip2 libarchive xz zlib|$lib/libarchive.a $lib/libz.a $lib/libbz2.a $lib/liblzma.a
+the exes|gcc-runtime mingw-w64-runtime winpthreads|$mingw_gcc/libgcc.a $mingw_gcc/libgcc_eh.a $mingw_gcc/libstdc++.a $mingw/libkernel32.a $mingw/libmingw32.a $mingw/libmingwex.a $mingw/libmsvcrt.a $mingw/libpthread.a $mingw/libshell32.a libquarrow_core.a CMakeFiles/quarrow.dir/objects.a
+only Quarrow's own and Windows' DLLs||libquarrow_win32.a $mingw/libuser32.a $mingw/libgdi32.a $mingw/libcomdlg32.a
+CASES
+
+# An archive the table does not know stops both, named.
+map "$work/unknown.map" "$lib/libicuuc.a" "$lib/libzstd.a"
+if "$notices" assemble "$work/notices" /dev/null "$work/unknown.map" 2>"$work/err"; then
+    fail "an unknown archive was assembled without complaint"
+fi
+grep -qF "$lib/libzstd.a" "$work/err" || fail "the unknown archive was not named: $(cat "$work/err")"
+"$notices" check "$here/../../packaging/linux/copyright" "$work/unknown.map" 2>/dev/null && fail "check passed an unknown archive"
+
+# Notices without a needed stanza fail the check, which names it.
+map "$work/icu.map" "$lib/libicuuc.a" "$gcc/libstdc++.a"
+"$notices" assemble "$work/notices" /dev/null "$work/icu.map"
+sed '/^Files: icu\/\*$/,/^$/d' "$work/notices" >"$work/without-icu"
+if "$notices" check "$work/without-icu" "$work/icu.map" 2>"$work/err"; then
+    fail "notices without ICU's stanza passed the check"
+fi
+grep -q "lacks the stanzas of: icu" "$work/err" || fail "the missing stanza was not named: $(cat "$work/err")"
+
+# A stanza whose version is not that of the installed package it names fails the check.
+if dpkg-query -W libicu-dev >/dev/null 2>&1; then
+    sed 's/^\(Comment: ICU \)[0-9.]*/\11.0/' "$work/notices" >"$work/stale"
+    if "$notices" check "$work/stale" "$work/icu.map" 2>"$work/err"; then
+        fail "a stale ICU version passed the check"
+    fi
+    grep -q "icu: the stanza says 1.0, libicu-dev is" "$work/err" || fail "the stale version was not named: $(cat "$work/err")"
+fi
+
+# This build's quarrow-list: its map calls only for stanzas that exist, and they assemble.
+if [ -n "$own_map" ]; then
+    "$notices" assemble "$work/own" /dev/null "$own_map" || fail "quarrow-list's own map does not assemble"
+    "$notices" check "$work/own" "$own_map" >/dev/null || fail "quarrow-list's own notices do not pass the check"
+fi
+
+[ "$failures" -eq 0 ] && echo "notices-test: passed"
+exit "$failures"
