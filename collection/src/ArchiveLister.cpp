@@ -3,6 +3,7 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -35,7 +36,7 @@ std::string shortMessage(archive* reader, bool member) {
         return "Unsupported compression";
     }
     if (mentions(detail, "runcated") || mentions(detail, "remature end")) {
-        return "Truncated archive";
+        return member ? "Damaged member" : "Truncated archive";
     }
     return member ? "Damaged member" : "Damaged archive";
 }
@@ -84,6 +85,14 @@ ChainedInput::Pull pullFrom(archive* outer, bool member) {
         }
         return got;
     };
+}
+
+// Reads on after an image's worth of bytes: at the end of a member of exactly that size it
+// costs nothing and lets the format check its checksum. ARCHIVE_OK, or the failure.
+int checkEnd(archive* reader) {
+    std::array<std::uint8_t, 1> next{};
+    const la_ssize_t got = archive_read_data(reader, next.data(), next.size());
+    return got < 0 ? static_cast<int>(got) : ARCHIVE_OK;
 }
 
 std::string memberName(archive_entry* entry) {
@@ -313,6 +322,9 @@ ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzippe
             }
             read.count += static_cast<std::size_t>(got);
         }
+        if (status >= ARCHIVE_WARN && read.count == kImageSize) {
+            status = checkEnd(image.get());
+        }
         read.consumed = input.pulled();
         if (status < ARCHIVE_WARN && status != ARCHIVE_EOF) {
             read.failure = image.message(true);
@@ -334,6 +346,13 @@ ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzippe
         read.count += static_cast<std::size_t>(got);
     }
     read.consumed = read.count;
+    if (read.count == kImageSize) {
+        const int status = checkEnd(source.get());
+        if (status < ARCHIVE_WARN) {
+            read.failure = source.message(true);
+            read.fatal = status == ARCHIVE_FATAL;
+        }
+    }
     return read;
 }
 

@@ -74,6 +74,7 @@ std::optional<Job> JobSource::next() {
             // Read as a file, which gives today's message for anything that cannot be read.
             return Job{Job::Kind::File, std::move(argument), true, {}};
         }
+        visited_.clear();  // each argument's walk is whole, even over folders walked before
         if (auto walkError = enterFolder(path, std::move(argument))) {
             walkError->argument = true;
             return walkError;

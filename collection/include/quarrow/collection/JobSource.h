@@ -6,7 +6,7 @@
 // listing's keys use), names that collate equal by their bytes, and subfolders are entered
 // where they sort. Found by name (any case): .adf .adz .adf.gz .zip .7z .lha .lzh .tar .tgz
 // .tar.gz .tar.bz2 .tar.xz; other files are skipped. Symbolic links are followed, but a
-// folder is entered once only, so link loops end. A folder that cannot be read gives a
+// folder is entered once per argument, so link loops end. A folder that cannot be read gives a
 // WalkError job and the walk goes on.
 
 #include <cstdint>
