@@ -1,12 +1,10 @@
 // quarrow-list: prints the report of each AmigaDOS disk image named on the command line, or
 // found in the folders, archives and compressed files named there.
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 
 #include "CommandLine.h"
@@ -68,13 +66,6 @@ private:
     std::string buffer_;
 };
 
-unsigned threadCount(const CommandLine& line) {
-    if (line.jobs != 0) {
-        return line.jobs;
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 int listImages(const CommandLine& line) {
     quarrow::collection::ItemFormat format;
     format.options = line.options;
@@ -96,7 +87,7 @@ int listImages(const CommandLine& line) {
     };
     quarrow::collection::JobSource source(line.files);
     const std::atomic<bool> cancel = false;
-    quarrow::collection::OrderedRunner(threadCount(line), format).run(source, write, cancel);
+    quarrow::collection::OrderedRunner(line.jobs, format).run(source, write, cancel);
     output.flush();
     if (std::ferror(stdout) != 0) {
         std::fprintf(stderr, "quarrow-list: cannot write the listing\n");

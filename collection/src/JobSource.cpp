@@ -68,9 +68,8 @@ std::optional<Job> JobSource::next() {
         if (argument == "-") {
             return Job{Job::Kind::StandardInput, std::move(argument), true, {}};
         }
-        std::error_code error;
         const std::filesystem::path path = platform::filePath(argument);
-        if (!std::filesystem::is_directory(path, error)) {
+        if (!platform::isFolder(path)) {
             // Read as a file, which gives today's message for anything that cannot be read.
             return Job{Job::Kind::File, std::move(argument), true, {}};
         }

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "quarrow/collection/JobReader.h"
@@ -73,32 +74,38 @@ private:
 
 }  // namespace
 
-OrderedRunner::OrderedRunner(unsigned threads, ItemFormat format) : threads_(std::max(threads, 1u)), format_(format) {}
+OrderedRunner::OrderedRunner(unsigned threads, ItemFormat format) : threads_(threads), format_(format) {}
 
 void OrderedRunner::run(JobSource& source, const Write& write, const std::atomic<bool>& cancel) const {
     std::optional<Job> first = source.next();
     if (!first) {
         return;
     }
-    std::optional<Job> second = threads_ > 1 ? source.next() : std::nullopt;
+    std::optional<Job> second = threads_ != 1 ? source.next() : std::nullopt;
     if (!second) {
-        runHere(source, std::move(*first), write, cancel);
+        runHere(source, std::move(*first), std::nullopt, write, cancel);
+        return;
+    }
+    const unsigned threads = threads_ != 0 ? threads_ : std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 1) {
+        runHere(source, std::move(*first), std::move(second), write, cancel);
     } else {
-        runPooled(source, std::move(*first), std::move(*second), write, cancel);
+        runPooled(source, threads, std::move(*first), std::move(*second), write, cancel);
     }
 }
 
-void OrderedRunner::runHere(JobSource& source, Job first, const Write& write, const std::atomic<bool>& cancel) const {
+void OrderedRunner::runHere(JobSource& source, Job first, std::optional<Job> second, const Write& write,
+                            const std::atomic<bool>& cancel) const {
     JobReader reader(format_);
     std::optional<Job> job = std::move(first);
     while (job && !cancel.load(std::memory_order_relaxed)) {
         Items items = reader.read(*job, cancel);
         write(items);
-        job = source.next();
+        job = second ? std::exchange(second, std::nullopt) : source.next();
     }
 }
 
-void OrderedRunner::runPooled(JobSource& source, Job first, Job second, const Write& write,
+void OrderedRunner::runPooled(JobSource& source, unsigned threads, Job first, Job second, const Write& write,
                               const std::atomic<bool>& cancel) const {
     JobBoard board;
     std::vector<std::jthread> workers;
@@ -111,7 +118,7 @@ void OrderedRunner::runPooled(JobSource& source, Job first, Job second, const Wr
             workers.clear();
         }
     } closer{board, workers};
-    for (unsigned i = 0; i < threads_; ++i) {
+    for (unsigned i = 0; i < threads; ++i) {
         workers.emplace_back([this, &board, &cancel] {
             JobReader reader(format_);
             while (auto job = board.take()) {
@@ -119,7 +126,7 @@ void OrderedRunner::runPooled(JobSource& source, Job first, Job second, const Wr
             }
         });
     }
-    const std::uint64_t inFlightLimit = 2ull * threads_;
+    const std::uint64_t inFlightLimit = 2ull * threads;
     std::uint64_t posted = 0;
     board.post(posted++, std::move(first));
     board.post(posted++, std::move(second));

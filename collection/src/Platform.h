@@ -29,6 +29,8 @@ std::string reportName(const std::filesystem::path& name);
 // The file system's path for a report path given by the user.
 std::filesystem::path filePath(const std::string& reportPath);
 
+// Whether the path names a folder (links followed); false for anything that cannot be looked at.
+bool isFolder(const std::filesystem::path& path);
 // A folder's identity (device and file number), so that the walk enters it only once.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const std::filesystem::path& folder,
                                                                       std::error_code& error);

@@ -68,6 +68,11 @@ std::string reportName(const std::filesystem::path& name) { return name.native()
 
 std::filesystem::path filePath(const std::string& reportPath) { return std::filesystem::path(reportPath); }
 
+bool isFolder(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const std::filesystem::path& folder,
                                                                       std::error_code& error) {
     struct stat status {};

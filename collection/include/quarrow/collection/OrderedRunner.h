@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "quarrow/collection/Item.h"
 #include "quarrow/collection/JobSource.h"
@@ -18,6 +19,7 @@ class OrderedRunner {
 public:
     using Write = std::function<void(Items&)>;
 
+    // threads 0: one per core, asked of the system only when there are two jobs to share.
     OrderedRunner(unsigned threads, ItemFormat format);
 
     // Reads every job of source; write gets each job's items, in order, on this thread.
@@ -25,8 +27,9 @@ public:
     void run(JobSource& source, const Write& write, const std::atomic<bool>& cancel) const;
 
 private:
-    void runHere(JobSource& source, Job first, const Write& write, const std::atomic<bool>& cancel) const;
-    void runPooled(JobSource& source, Job first, Job second, const Write& write,
+    void runHere(JobSource& source, Job first, std::optional<Job> second, const Write& write,
+                 const std::atomic<bool>& cancel) const;
+    void runPooled(JobSource& source, unsigned threads, Job first, Job second, const Write& write,
                    const std::atomic<bool>& cancel) const;
 
     unsigned threads_;
