@@ -28,7 +28,11 @@ std::vector<std::string> jobPaths(std::vector<std::string> arguments) {
     JobSource source(std::move(arguments));
     std::vector<std::string> paths;
     while (auto job = source.next()) {
-        paths.push_back(job->path + (job->kind == Job::Kind::WalkError ? " ! " + job->error : ""));
+        std::string shown = job->path;
+        if (job->kind == Job::Kind::WalkError) {
+            shown.append(" ! ").append(job->error);
+        }
+        paths.push_back(std::move(shown));
     }
     return paths;
 }
@@ -83,11 +87,11 @@ protected:
         const std::filesystem::path root = dir.path() / "set";
         std::filesystem::create_directories(root);
         for (int i = 0; i < 20; ++i) {
-            ImageBuilder disk("D" + std::to_string(i));
+            const std::string n = std::string(i < 10 ? "0" : "").append(std::to_string(i));
+            ImageBuilder disk(std::string("D").append(n));
             for (int f = 0; f < i; ++f) {
-                disk.addFile(testing::adf::kRootBlock, "F" + std::to_string(f));
+                disk.addFile(testing::adf::kRootBlock, std::string("F").append(std::to_string(f)));
             }
-            const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
             disk.writeTo(root / ("d" + n + ".adf"));
             testing::writeArchive(root / ("z" + n + ".zip"), ArchiveKind{"zip", ""},
                                   {Member{"m.adf", bytesOf(disk)}, Member{"n.adz", testing::gzipped(bytesOf(disk))}});
