@@ -15,6 +15,8 @@ struct CommandLine {
     Action action = Action::List;
     ReportOptions options;
     bool crlf = false;
+    bool json = false;
+    unsigned jobs = 0;  // threads that read; 0 for one per core
     std::vector<std::string> files;
 };
 
@@ -25,6 +27,10 @@ struct UsageError {
 // Parses argv[1..]; a bad option or a missing FILE gives a UsageError.
 std::variant<CommandLine, UsageError> parseCommandLine(std::span<const char* const> arguments);
 
-inline constexpr const char* kUsage = "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] FILE...\n";
+inline constexpr const char* kUsage =
+    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json] [-j N] FILE...\n";
+
+// The most threads -j takes.
+inline constexpr unsigned kMaxJobs = 256;
 
 }  // namespace quarrow::cli

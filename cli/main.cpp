@@ -1,15 +1,15 @@
-// quarrow-list: prints the report of each AmigaDOS disk image named on the command line.
+// quarrow-list: prints the report of each AmigaDOS disk image named on the command line, or
+// found in the folders, archives and compressed files named there.
 
+#include <atomic>
 #include <cstdio>
-#include <memory>
-#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "CommandLine.h"
 #include "ProgramArguments.h"
-#include "quarrow/ADF_file_routines.h"
-#include "quarrow/Report.h"
+#include "quarrow/collection/OrderedRunner.h"
 
 namespace {
 
@@ -23,10 +23,17 @@ constexpr const char* kHelp =
     "each after the name of the directory that holds it ('/' for the root).\n"
     "A file that is not an AmigaDOS disk is reported as \"Not a standard AmigaDOS disk\".\n"
     "\n"
+    "A FILE may also be a gzipped image (.adz), an archive (zip, 7z, LhA, tar, plain or\n"
+    "compressed with gzip, bzip2 or xz: each member named .adf, .adz or .adf.gz is listed\n"
+    "as ARCHIVE/MEMBER), a folder (every image and archive below it, sorted by name),\n"
+    "or '-' for standard input.\n"
+    "\n"
     "  --no-label   leave out the disk label\n"
     "  --no-list    leave out the file list\n"
     "  --ndos-only  report only files that are not AmigaDOS disks\n"
     "  --crlf       end lines with CR LF, as a saved listing does\n"
+    "  --json       one JSON object per image and line: path, amigados, label, files\n"
+    "  -j, --jobs N read on N threads (default: one per core); the output is the same\n"
     "  --help       show this help\n"
     "  --version    show the version\n"
     "\n"
@@ -35,16 +42,13 @@ constexpr const char* kHelp =
 // Buffers stdout in large blocks: thousands of small reports are written per second.
 class Output {
 public:
-    // The buffer grows to its size as reports come, so that a run of one image touches no
-    // more memory than its report needs.
-    explicit Output(bool crlf) : lineEnd_(crlf ? "\r\n" : "\n") {}
+    Output() = default;
     ~Output() { flush(); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    // Loads, reports and clears one image; a load failure (IoError) writes nothing.
-    void writeReport(quarrow::TADFlib& reader, const std::string& path, const quarrow::ReportOptions& options) {
-        quarrow::appendFileReport(reader, path, options, buffer_, lineEnd_);
+    void write(std::string_view text) {
+        buffer_.append(text);
         if (buffer_.size() >= kFlushAt) {
             flush();
         }
@@ -59,24 +63,31 @@ public:
 
 private:
     static constexpr std::size_t kFlushAt = 1 << 16;
-    std::string_view lineEnd_;
     std::string buffer_;
 };
 
 int listImages(const CommandLine& line) {
-    const auto reader = std::make_unique<quarrow::TADFlib>();
-    Output output(line.crlf);
+    quarrow::collection::ItemFormat format;
+    format.options = line.options;
+    format.lineEnd = line.crlf ? "\r\n" : "\n";
+    format.json = line.json;
+    Output output;
     int status = 0;
-    for (const std::string& path : line.files) {
-        try {
-            output.writeReport(*reader, path, line.options);
-        } catch (const quarrow::IoError& error) {
+    const auto write = [&](quarrow::collection::Items& items) {
+        for (const quarrow::collection::Item& item : items) {
+            if (!item.failed()) {
+                output.write(item.text);
+                continue;
+            }
             // Keeps stdout and stderr in the order the files were given.
             output.flush();
-            std::fprintf(stderr, "quarrow-list: %s: %s\n", path.c_str(), error.what());
+            std::fprintf(stderr, "quarrow-list: %s: %s\n", item.path.c_str(), item.error.c_str());
             status = 1;
         }
-    }
+    };
+    quarrow::collection::JobSource source(line.files);
+    const std::atomic<bool> cancel = false;
+    quarrow::collection::OrderedRunner(line.jobs, format).run(source, write, cancel);
     output.flush();
     if (std::ferror(stdout) != 0) {
         std::fprintf(stderr, "quarrow-list: cannot write the listing\n");

@@ -93,10 +93,10 @@ TEST_F(QuarrowList, FailedFilesGoToStderrAndTheRestIsStillReported) {
     const std::string folder = dir.path().string();
     const ProcessResult result = quarrowList({missing, gamesDisk, folder, "--no-list", otherFile});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "quarrow-list: " + missing + ": File not found\n" + "quarrow-list: " + folder +
-                              ": File access denied\n");
-    EXPECT_EQ(result.out, "\n" + gamesDisk + "\n\n        Disk Label: Games\n\n" + otherFile +
-                              "\n\n        Not a standard AmigaDOS disk\n");
+    EXPECT_EQ(result.err, "quarrow-list: " + missing + ": File not found\n");
+    // The folder gives the image in it; notes.txt, found by a folder's walk, is skipped.
+    const std::string games = "\n" + gamesDisk + "\n\n        Disk Label: Games\n";
+    EXPECT_EQ(result.out, games + games + "\n" + otherFile + "\n\n        Not a standard AmigaDOS disk\n");
 }
 
 TEST_F(QuarrowList, WritesNamesAndLabelsAsTheirBytes) {
@@ -124,8 +124,7 @@ TEST_F(QuarrowList, ReportsAndErrorLinesShareOnePipeInFileOrder) {
     EXPECT_EQ(result.exitStatus, 1);
     const std::string games = "\n" + gamesDisk + "\n\n       /Zork\n       s/startup-sequence\n";
     EXPECT_EQ(result.out, games + "quarrow-list: " + missing + ": File not found\n" + "\n" + otherFile +
-                              "\n\n        Not a standard AmigaDOS disk\n" + "quarrow-list: " + folder +
-                              ": File access denied\n" + games);
+                              "\n\n        Not a standard AmigaDOS disk\n" + games + games);
 }
 
 // As `quarrow-list disk.adf > /dev/full`: nothing may claim the listing was written.
@@ -263,7 +262,8 @@ TEST_P(QuarrowListUsage, AnswersHelpVersionAndMistakes) {
     EXPECT_TRUE(c.err.heldBy(result.err)) << c.what << ": stderr was\n" << result.err;
 }
 
-const std::string kUsageLine = "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] FILE...\n";
+const std::string kUsageLine =
+    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json] [-j N] FILE...\n";
 const std::string kTryHelp = "Try 'quarrow-list --help' for more information.\n";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -99,7 +99,8 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, const Proces
     }
     posix_spawn_file_actions_adddup2(&actions, options.oneSharedPipe ? out.writeEnd() : err.writeEnd(),
                                      STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.stdinFile.value_or("/dev/null").c_str(),
+                                     O_RDONLY, 0);
     pid_t pid = 0;
     const int spawned =
         ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), options.environment ? envp.data() : environ);

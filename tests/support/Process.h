@@ -20,6 +20,8 @@ struct ProcessOptions {
     bool oneSharedPipe = false;
     // stdout to this file (for example /dev/full) instead of a pipe.
     std::optional<std::string> stdoutFile;
+    // stdin from this file (a FIFO too) instead of /dev/null.
+    std::optional<std::string> stdinFile;
 };
 
 ProcessResult runProcess(const std::vector<std::string>& arguments, const ProcessOptions& options = {});

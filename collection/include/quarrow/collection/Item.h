@@ -1,0 +1,34 @@
+#pragma once
+// What reading one job gives: an ordered list of items, each an image's report or an error.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quarrow/Report.h"
+
+namespace quarrow::collection {
+
+// Where an error lies: on a file named by the user that could not be read at all, or on
+// something found inside a folder or an archive, which a window treats as one line among many.
+enum class ErrorPlace { None, Argument, Inside };
+
+struct Item {
+    std::string path;   // the report path: a file's, or an archive's path and a member's
+    std::string text;   // the image's report as formatted; empty for errors and images left out
+    std::string error;  // the message; empty when the image was read
+    ErrorPlace errorPlace = ErrorPlace::None;
+
+    bool failed() const { return errorPlace != ErrorPlace::None; }
+};
+
+using Items = std::vector<Item>;
+
+// How each image is written into Item::text.
+struct ItemFormat {
+    ReportOptions options;
+    std::string_view lineEnd = "\n";
+    bool json = false;  // one JSON object per image and line instead of the report's lines
+};
+
+}  // namespace quarrow::collection

@@ -1,0 +1,223 @@
+// Damaged, truncated, encrypted and oversized members: an error line, or a bounded read,
+// and the listing goes on; never a hang or a crash.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "CollectionTestSupport.h"
+#include "FixtureImages.h"
+#include "HangGuard.h"
+#include "TempDir.h"
+
+namespace quarrow::testing {
+namespace {
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Sets a little-endian 16-bit field after every occurrence of a zip header signature.
+void setZipField(std::string& zip, std::string_view signature, std::size_t offset, std::uint16_t value) {
+    for (auto at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1)) {
+        zip[at + offset] = static_cast<char>(value & 0xFF);
+        zip[at + offset + 1] = static_cast<char>(value >> 8);
+    }
+}
+
+struct FaultCase {
+    std::string name;
+    // Writes the file into the folder and returns its path.
+    std::function<std::string(const TempDir&)> make;
+    // Reports and error lines as one pipe shows them, "@" standing for the file's path.
+    std::string expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& fault) { return out << fault.name; }
+
+std::string substitute(std::string text, const std::string& path) {
+    for (auto at = text.find('@'); at != std::string::npos; at = text.find('@', at + path.size())) {
+        text.replace(at, 1, path);
+    }
+    return text;
+}
+
+// The reports with --no-label --no-list, and an error line.
+std::string dos(const std::string& path) { return "\n" + path + "\n"; }
+std::string notDos(const std::string& path) { return "\n" + path + "\n\n        Not a standard AmigaDOS disk\n"; }
+std::string error(const std::string& path, const std::string& message) {
+    return "quarrow-list: " + path + ": " + message + "\n";
+}
+
+const std::string kGames = bytesOf(gamesImage());
+const std::string kWork = bytesOf(workImage());
+
+std::string zipWith(const TempDir& dir, const std::string& name, const ArchiveKind& kind,
+                    const std::vector<Member>& members) {
+    const std::string path = (dir.path() / name).string();
+    writeArchive(path, kind, members);
+    return path;
+}
+
+// A tar whose first member declares 4 GiB, as gzip members that repeat one of zeros, so
+// that a file of a few MB decompresses to more than 4 GiB; a last member follows.
+std::string tarGzBomb(const TempDir& dir) {
+    std::string header(512, '\0');
+    const std::string name = "zeros.adf";
+    header.replace(0, name.size(), name);
+    header.replace(100, 8, "0000644");
+    header.replace(108, 8, "0000000");
+    header.replace(116, 8, "0000000");
+    header.replace(124, 12, "40000000000");  // 4 GiB in octal
+    header.replace(136, 12, "00000000000");
+    header[156] = '0';
+    header.replace(257, 6, std::string("ustar\0", 6));
+    header.replace(263, 2, "00");
+    header.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (const char c : header) {
+        sum += static_cast<unsigned char>(c);
+    }
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "%06o", sum);
+    header.replace(148, 7, std::string(checksum, 6) + '\0');
+    const std::string zeros(1 << 20, '\0');
+    std::string bytes = gzipped(header);
+    const std::string zeroMember = gzipped(zeros);
+    for (int i = 0; i < 4096; ++i) {
+        bytes += zeroMember;
+    }
+    return dir.writeBytes("bomb.tar.gz", bytes);
+}
+
+class ArchiveFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ArchiveFault, GivesItsErrorLineAndListsTheRest) {
+    const FaultCase& fault = GetParam();
+    TempDir dir;
+    const std::string file = fault.make(dir);
+    const std::string after = dir.write("after.adf", workImage());
+    const HangGuard guard("quarrow-list on " + fault.name, std::chrono::seconds(60));
+    ProcessOptions sharedPipe;
+    sharedPipe.oneSharedPipe = true;
+    const ProcessResult result = quarrowList({"--no-list", "--no-label", file, after}, sharedPipe);
+    const bool errors = fault.expected.find("quarrow-list: ") != std::string::npos;
+    EXPECT_EQ(result.exitStatus, errors ? 1 : 0);
+    EXPECT_EQ(result.out, substitute(fault.expected, file) + dos(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ArchiveFault,
+    ::testing::Values(
+        FaultCase{"zip_cut_in_half",
+                  [](const TempDir& d) {
+                      const std::string zip = zipWith(d, "cut.zip", {"zip", ""}, {Member{"g.adf", kGames}});
+                      const std::string bytes = readAll(zip);
+                      writeAll(zip, bytes.substr(0, bytes.size() / 2));
+                      return zip;
+                  },
+                  error("@", "Damaged archive")},
+        FaultCase{"zip_member_data_damaged",
+                  [](const TempDir& d) {
+                      const std::string zip = zipWith(d, "bad.zip", {"zip", ""},
+                                                      {Member{"g.adf", kGames}, Member{"w.adf", kWork}});
+                      std::string bytes = readAll(zip);
+                      for (std::size_t i = 60; i < 400; ++i) {
+                          bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+                      }
+                      writeAll(zip, bytes);
+                      return zip;
+                  },
+                  // libarchive gives up on a zip after broken deflate data.
+                  error("@/g.adf", "Damaged member")},
+        FaultCase{"zip_unsupported_method",
+                  [](const TempDir& d) {
+                      const std::string zip = zipWith(d, "odd.zip", {"zip", "", "zip:compression=store"},
+                                                      {Member{"g.adf", kGames}, Member{"w.adf", kWork}});
+                      std::string bytes = readAll(zip);
+                      setZipField(bytes, "PK\x03\x04", 8, 17);  // a method libarchive does not read
+                      setZipField(bytes, "PK\x01\x02", 10, 17);
+                      writeAll(zip, bytes);
+                      return zip;
+                  },
+                  error("@/g.adf", "Unsupported compression") + error("@/w.adf", "Unsupported compression")},
+        FaultCase{"zip_traditional_encryption",
+                  [](const TempDir& d) {
+                      return zipWith(d, "secret.zip", {"zip", "", "zip:encryption=zipcrypt", "pass"},
+                                     {Member{"g.adf", kGames}, Member{"w.adf", kWork}});
+                  },
+                  error("@/g.adf", "Encrypted member") + error("@/w.adf", "Encrypted member")},
+        FaultCase{"zip_aes_encryption",
+                  [](const TempDir& d) {
+                      return zipWith(d, "aes.zip", {"zip", "", "zip:encryption=aes256", "pass"},
+                                     {Member{"g.adf", kGames}});
+                  },
+                  error("@/g.adf", "Encrypted member")},
+        FaultCase{"tar_gz_truncated",
+                  [](const TempDir& d) {
+                      const std::string tar = zipWith(d, "cut.tar.gz", {"pax", "gzip"},
+                                                      {Member{"g.adf", kGames}, Member{"w.adf", kWork}});
+                      const std::string bytes = readAll(tar);
+                      writeAll(tar, bytes.substr(0, bytes.size() * 3 / 4));
+                      return tar;
+                  },
+                  dos("@/g.adf") + error("@/w.adf", "Truncated archive")},
+        FaultCase{"seven_zip_truncated",
+                  [](const TempDir& d) {
+                      const std::string archive = zipWith(d, "cut.7z", {"7zip", ""}, {Member{"g.adf", kGames}});
+                      const std::string bytes = readAll(archive);
+                      writeAll(archive, bytes.substr(0, bytes.size() - 40));
+                      return archive;
+                  },
+                  error("@", "Damaged archive")},
+        FaultCase{"adz_truncated",
+                  [](const TempDir& d) {
+                      const std::string bytes = gzipped(kGames);
+                      return d.writeBytes("cut.adz", bytes.substr(0, bytes.size() / 2));
+                  },
+                  error("@", "Truncated archive")},
+        FaultCase{"adz_member_cut_short",
+                  [](const TempDir& d) {
+                      // Cut short (libarchive does not check gzip's checksum, so damage that
+                      // still inflates goes unnoticed).
+                      std::string inner = gzipped(kGames);
+                      inner.resize(inner.size() / 2);
+                      return zipWith(d, "crc.zip", {"zip", ""}, {Member{"g.adz", inner}, Member{"w.adf", kWork}});
+                  },
+                  error("@/g.adz", "Damaged member") + dos("@/w.adf")},
+        // A gzipped image of 4 GiB of zeros: one image's worth is read and the rest never.
+        FaultCase{"adz_bomb",
+                  [](const TempDir& d) {
+                      const std::string zeroMember = gzipped(std::string(1 << 20, '\0'));
+                      std::string bytes;
+                      for (int i = 0; i < 4096; ++i) {
+                          bytes += zeroMember;
+                      }
+                      return d.writeBytes("bomb.adz", bytes);
+                  },
+                  notDos("@")},
+        FaultCase{"tar_gz_bomb_stops_the_archive", tarGzBomb,
+                  notDos("@/zeros.adf") + error("@/zeros.adf", "Member too large to skip")},
+        // A zip's members are found through its directory: a large one costs nothing to pass.
+        FaultCase{"zip_large_member_is_passed",
+                  [](const TempDir& d) {
+                      return zipWith(d, "large.zip", {"zip", "", "zip:compression-level=1"},
+                                     {Member{"zeros.adf", std::string(64 << 20, '\0')}, Member{"g.adf", kGames}});
+                  },
+                  notDos("@/zeros.adf") + dos("@/g.adf")}),
+    [](const ::testing::TestParamInfo<FaultCase>& caseInfo) { return caseInfo.param.name; });
+
+}  // namespace
+}  // namespace quarrow::testing

@@ -1,0 +1,82 @@
+#include "ArchiveWriter.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace quarrow::testing {
+namespace {
+
+struct WriterFree {
+    void operator()(archive* writer) const { archive_write_free(writer); }
+};
+struct EntryFree {
+    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+};
+
+void check(archive* writer, int status, const char* what) {
+    if (status < ARCHIVE_WARN) {
+        const char* message = archive_error_string(writer);
+        throw std::runtime_error(std::string(what) + ": " + (message != nullptr ? message : "failed"));
+    }
+}
+
+std::unique_ptr<archive, WriterFree> newWriter(const ArchiveKind& kind) {
+    std::unique_ptr<archive, WriterFree> writer(archive_write_new());
+    archive* const a = writer.get();
+    check(a, archive_write_set_format_by_name(a, kind.format.c_str()), "format");
+    if (!kind.filter.empty()) {
+        check(a, archive_write_add_filter_by_name(a, kind.filter.c_str()), "filter");
+    }
+    if (!kind.options.empty()) {
+        check(a, archive_write_set_options(a, kind.options.c_str()), "options");
+    }
+    if (!kind.passphrase.empty()) {
+        check(a, archive_write_set_passphrase(a, kind.passphrase.c_str()), "passphrase");
+    }
+    // Raw output as it is, without the tar-style padding to 10 KiB blocks.
+    check(a, archive_write_set_bytes_in_last_block(a, 1), "last block");
+    return writer;
+}
+
+void writeMembers(archive* a, const std::vector<Member>& members) {
+    for (const Member& member : members) {
+        std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+        archive_entry_set_pathname(entry.get(), member.name.c_str());
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.bytes.size()));
+        archive_entry_set_mtime(entry.get(), 1'000'000'000, 0);
+        check(a, archive_write_header(a, entry.get()), "header");
+        if (!member.bytes.empty()) {
+            const la_ssize_t written = archive_write_data(a, member.bytes.data(), member.bytes.size());
+            if (written < 0 || static_cast<std::size_t>(written) != member.bytes.size()) {
+                check(a, ARCHIVE_FATAL, "data");
+            }
+        }
+        check(a, archive_write_finish_entry(a), "entry");
+    }
+    check(a, archive_write_close(a), "close");
+}
+
+}  // namespace
+
+void writeArchive(const std::filesystem::path& path, const ArchiveKind& kind, const std::vector<Member>& members) {
+    const auto writer = newWriter(kind);
+    check(writer.get(), archive_write_open_filename(writer.get(), path.c_str()), "open");
+    writeMembers(writer.get(), members);
+}
+
+std::string gzipped(std::string_view bytes) {
+    std::string out(bytes.size() + 4096, '\0');  // room for incompressible bytes and gzip's framing
+    std::size_t used = 0;
+    const auto writer = newWriter(ArchiveKind{"raw", "gzip"});
+    check(writer.get(), archive_write_open_memory(writer.get(), out.data(), out.size(), &used), "open");
+    writeMembers(writer.get(), {Member{"image", std::string(bytes)}});
+    out.resize(used);
+    return out;
+}
+
+}  // namespace quarrow::testing

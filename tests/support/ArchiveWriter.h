@@ -1,0 +1,29 @@
+#pragma once
+// Writes archives and compressed files for tests with libarchive's writer.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow::testing {
+
+struct Member {
+    std::string name;
+    std::string bytes;
+};
+
+struct ArchiveKind {
+    std::string format;           // libarchive's name: "zip", "7zip", "pax", "raw", ...
+    std::string filter;           // "", "gzip", "bzip2", "xz"
+    std::string options = {};     // archive_write_set_options, e.g. "zip:encryption=zipcrypt"
+    std::string passphrase = {};  // for encrypted zips
+};
+
+// Writes the members, in order, to path; throws std::runtime_error with libarchive's message.
+void writeArchive(const std::filesystem::path& path, const ArchiveKind& kind, const std::vector<Member>& members);
+
+// The bytes gzipped, as one gzip member.
+std::string gzipped(std::string_view bytes);
+
+}  // namespace quarrow::testing
