@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -25,6 +27,8 @@
 #include <QStyleOptionFrame>
 #include <QSysInfo>
 #include <QUrl>
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -35,6 +39,7 @@
 #include "TApplication.h"
 #include "WindowFrame.h"
 #include "quarrow/ADF_file_routines.h"
+#include "quarrow/ui/DropReading.h"
 #include "quarrow/ui/DropSequence.h"
 #include "quarrow/ui/SafeSave.h"
 
@@ -67,22 +72,23 @@ struct ListingCatchUp {
     }
 };
 
-// An error met while a drop was being handled, shown from an event of its own once the drop
-// has been finished: Qt's drag bookkeeping then completes, the dragging program is released,
-// and only then does the error box open.
-class DropError : public QEvent {
-public:
-    explicit DropError(QString message) : QEvent(type()), message_(std::move(message)) {}
-    const QString& message() const { return message_; }
-
+// Posted from the drop's reading threads, and by the window itself when it left reports to
+// take after a repaint: there are reports, progress or the end to take.
+struct ReportsWaiting {
     static QEvent::Type type() {
         static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
         return registered;
     }
-
-private:
-    QString message_;
 };
+
+// A drop shows its progress dialog once it has taken this long.
+constexpr int kProgressDelayMs = 500;
+// Reports are appended this many at a time, and only for this long between repaints, so the
+// window repaints, scrolls and moves while a large drop comes in.
+constexpr std::size_t kReportsAtOnce = 32;
+constexpr qint64 kAppendingMs = 25;
+// The progress dialog's path line is cut in its middle to this width.
+constexpr int kProgressPathWidth = 420;
 
 void place(QWidget& widget, const char* name, int left, int top, int width, int height) {
     widget.setObjectName(QString::fromLatin1(name));
@@ -206,6 +212,10 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
     connect(cbDiskLabel, &QCheckBox::toggled, this, &TForm1::cbDiskLabelClick);
     connect(cbDirList, &QCheckBox::toggled, this, &TForm1::cbDirListClick);
 
+    progressDelay_.setSingleShot(true);
+    progressDelay_.setInterval(kProgressDelayMs);
+    connect(&progressDelay_, &QTimer::timeout, this, &TForm1::showProgress);
+
     FormCreate();
     // The size is set above; Qt delivers the resize event only when the window is shown,
     // and processFile may be called before that.
@@ -213,6 +223,8 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    // Stops the reading threads before anything they post to goes.
+    reading_.reset();
     if (QCoreApplication* application = QCoreApplication::instance()) {
         application->removeEventFilter(&appMessageFilter_);
     }
@@ -273,7 +285,15 @@ void TForm1::FormResize() {
     }
 }
 
-void TForm1::FormClose() { diskReader.reset(); }
+// A drop still being read is cancelled: its threads stop after the image at hand and are
+// joined here, so the program ends promptly and nothing more is appended.
+void TForm1::FormClose() {
+    if (reading_) {
+        reading_.reset();
+        endDrop();
+    }
+    diskReader.reset();
+}
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -306,8 +326,13 @@ void TForm1::customEvent(QEvent* event) {
     if (event->type() == ListingCatchUp::type()) {
         catchUpListing();
     }
-    if (event->type() == DropError::type()) {
-        showError(static_cast<DropError*>(event)->message());
+    if (event->type() == ReportsWaiting::type()) {
+        // Qt does not let exceptions pass through its code.
+        try {
+            takeWaitingReports();
+        } catch (...) {
+            showError(std::current_exception());
+        }
     }
     QWidget::customEvent(event);
 }
@@ -321,7 +346,10 @@ void TForm1::processFile(const std::string& path) {
     if (!diskReader) {
         diskReader = std::make_unique<TADFlib>();
     }
-    const ReportLines lines = reportFile(*diskReader, path, reportOptions());
+    appendReport(path, reportFile(*diskReader, path, reportOptions()));
+}
+
+void TForm1::appendReport(const std::string& path, const ReportLines& lines) {
     // The view follows new reports while it shows the end of the listing.
     const QScrollBar& scrollBar = *doc->verticalScrollBar();
     followEnd_ = followEnd_ || scrollBar.value() == scrollBar.maximum();
@@ -387,6 +415,11 @@ void TForm1::AppMessage(QObject* target, QEvent* msg, bool& handled) {
         return;
     }
     handled = true;
+    // One drop at a time: another is refused, not queued, while one is read.
+    if (reading_) {
+        drag.ignore();
+        return;
+    }
     const Qt::DropAction action = readOnlyAction(drag.possibleActions());
     if (type == QEvent::DragMove) {
         // Qt sends moves only to the widget that took the drag on entering; the files were checked then.
@@ -406,11 +439,111 @@ void TForm1::AppMessage(QObject* target, QEvent* msg, bool& handled) {
     }
 }
 
+// The drop is read on threads of its own with the options in force now; its reports come to
+// the window as ReportsWaiting events.
 void TForm1::dropFiles(const std::vector<std::string>& files) {
-    // The first failing file ends the drop; the reports before it stay.
-    const ui::DropOutcome outcome = ui::runDrop(files, [this](const std::string& path) { processFile(path); });
-    if (outcome.error) {
-        QCoreApplication::postEvent(this, new DropError(QString::fromStdString(*outcome.error)));
+    reading_ = std::make_unique<ui::DropReading>(files, reportOptions(), [this] {
+        QCoreApplication::postEvent(this, new QEvent(ReportsWaiting::type()));
+    });
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    progressDelay_.start();
+}
+
+void TForm1::takeWaitingReports() {
+    if (!reading_) {
+        return;  // posted before the drop ended
+    }
+    QElapsedTimer appending;
+    appending.start();
+    for (;;) {
+        const std::vector<ui::DropReport> reports = reading_->takeReports(kReportsAtOnce);
+        for (const ui::DropReport& report : reports) {
+            appendReport(report.path, report.lines);
+        }
+        if (reports.size() < kReportsAtOnce) {
+            break;  // all taken: the reading tells again when there is more
+        }
+        if (appending.elapsed() >= kAppendingMs) {
+            // The rest after a repaint (posted after the catch-up and the repaint it asks for).
+            QCoreApplication::postEvent(this, new QEvent(ReportsWaiting::type()));
+            break;
+        }
+    }
+    if (reading_->finished()) {
+        endDrop();
+    } else {
+        updateProgress();
+    }
+}
+
+void TForm1::showProgress() {
+    if (!reading_ || progress_) {
+        return;
+    }
+    progress_ = new QProgressDialog(this);
+    progress_->setObjectName(QStringLiteral("DropProgress"));
+    progress_->setWindowTitle(applicationTitle());
+    progress_->setWindowModality(Qt::WindowModal);
+    // Shown and closed here, not by its own timing or on reaching the total.
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setMinimumDuration(0);
+    progress_->setCancelButtonText(QStringLiteral("Cancel"));
+    // Its Cancel button, Escape and its close button all cancel.
+    connect(progress_, &QProgressDialog::canceled, this, &TForm1::cancelDrop);
+    updateProgress();
+    progress_->show();
+}
+
+void TForm1::updateProgress() {
+    if (!reading_ || !progress_) {
+        return;
+    }
+    const ui::DropProgress now = reading_->progress();
+    const QString path = QFontMetrics(progress_->font())
+                             .elidedText(QFile::decodeName(QByteArray::fromStdString(now.currentPath)), Qt::ElideMiddle,
+                                         kProgressPathWidth);
+    QString text = now.imagesRead == 1 ? QStringLiteral("1 image read")
+                                       : QStringLiteral("%1 images read").arg(now.imagesRead);
+    if (now.total) {
+        text += QStringLiteral(", %1 of %2 files").arg(now.filesRead).arg(*now.total);
+    }
+    progress_->setLabelText(text + QLatin1Char('\n') + path);
+    if (now.total) {
+        // The bar counts files; a busy bar until the folders are walked.
+        progress_->setMaximum(static_cast<int>(std::min<std::size_t>(*now.total, INT_MAX)));
+        progress_->setValue(static_cast<int>(std::min(now.filesRead, *now.total)));
+    } else {
+        progress_->setRange(0, 0);
+    }
+}
+
+void TForm1::cancelDrop() {
+    if (reading_) {
+        reading_->cancel();
+    }
+}
+
+// The reports so far stay. A dropped file that could not be read is shown as a failed drop of
+// plain files always was; errors inside folders and archives in one box of their own.
+void TForm1::endDrop() {
+    const ui::DropSummary summary = reading_ ? reading_->summary() : ui::DropSummary{};
+    reading_.reset();
+    progressDelay_.stop();
+    if (progress_) {
+        disconnect(progress_, nullptr, this, nullptr);
+        progress_->hide();
+        progress_->deleteLater();
+        progress_ = nullptr;
+    }
+    Button1->setEnabled(true);
+    Button2->setEnabled(true);
+    if (const std::string inside = ui::insideErrorsText(summary); !inside.empty()) {
+        showError(QString::fromStdString(inside));
+    }
+    if (summary.fileError) {
+        showError(QString::fromStdString(*summary.fileError));
     }
 }
 

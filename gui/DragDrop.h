@@ -3,6 +3,8 @@
 // report options, and the Save List and Clear List commands.
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -19,9 +21,14 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMimeData;
+class QProgressDialog;
 class QPushButton;
 
 namespace quarrow {
+
+namespace ui {
+class DropReading;
+}
 
 class ListingEdit;
 class TADFlib;
@@ -67,6 +74,10 @@ public:
     // The paths of the local files a drag carries, in the drag's order, as file-name bytes.
     static std::vector<std::string> localFiles(const QMimeData& data);
 
+    // A drop is being read: its reports are still coming, and drops, Save List and Clear
+    // List wait for it to end.
+    bool readingDrop() const { return reading_ != nullptr; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -94,7 +105,13 @@ private:
     void saveListing(const QString& path) const;
     ReportOptions reportOptions() const;
     void keepOptionsConsistent(ui::OptionBox changed);
+    void appendReport(const std::string& path, const ReportLines& lines);
     void catchUpListing();
+    void takeWaitingReports();
+    void showProgress();
+    void updateProgress();
+    void cancelDrop();
+    void endDrop();
 
     // The client area, inside the form's border: the components' parent.
     QWidget* clientArea_;
@@ -109,6 +126,12 @@ private:
     QCheckBox* cbDirList;
     QCheckBox* cbNDOS;
     std::unique_ptr<TADFlib> diskReader;
+
+    // The drop being read, its progress dialog (shown once it has taken a while) and the
+    // timer that shows it.
+    std::unique_ptr<ui::DropReading> reading_;
+    QPointer<QProgressDialog> progress_;
+    QTimer progressDelay_;
 
     bool followEnd_ = false;      // the view showed the end when a report came in
     bool catchUpPosted_ = false;  // a ListingCatchUp event is on its way

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -11,6 +12,7 @@
 #include <QWindow>
 #include <stdexcept>
 
+#include "DragDrop.h"
 #include "Process.h"
 
 namespace quarrow::testing {
@@ -96,6 +98,27 @@ std::unique_ptr<QMimeData> fileDrag(const std::vector<std::string>& paths, bool 
 }
 
 DragOutcome dragAndDrop(QWidget& target, const QMimeData& data, Qt::DropActions actions) {
+    const DragOutcome outcome = startDragAndDrop(target, data, actions);
+    waitForDrop(target);
+    return outcome;
+}
+
+void waitForDrop(QWidget& widget) {
+    const auto* form = qobject_cast<const TForm1*>(widget.window());
+    if (form == nullptr) {
+        return;
+    }
+    QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (form->readingDrop()) {
+        if (deadline.hasExpired()) {
+            throw std::runtime_error("waitForDrop: the drop was not read within a minute");
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QCoreApplication::sendPostedEvents();
+}
+
+DragOutcome startDragAndDrop(QWidget& target, const QMimeData& data, Qt::DropActions actions) {
     // The platform hands a drag to the top-level window, which passes each event on to the
     // widget under the pointer that takes drops; so does this.
     QWindow* window = target.window()->windowHandle();

@@ -78,9 +78,15 @@ struct DragOutcome {
 
 // Drags data onto the middle of target as the platform delivers a drag: DragEnter, DragMove,
 // then Drop, each sent to target's shown top-level window through the application's dispatch.
-// Events posted meanwhile are then delivered, as the event loop would.
+// Events posted meanwhile are then delivered, as the event loop would. A drop the window
+// took is then read to its end, the event loop running meanwhile (waitForDrop).
 DragOutcome dragAndDrop(QWidget& target, const QMimeData& data,
                         Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction);
+// The same, returning while the drop is still being read.
+DragOutcome startDragAndDrop(QWidget& target, const QMimeData& data,
+                             Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction);
+// Runs the event loop until the window holding widget has read its drop (throws after a minute).
+void waitForDrop(QWidget& widget);
 
 // Runs the real quarrow-list with the arguments (raw bytes) and returns what it printed.
 QByteArray runQuarrowList(const std::vector<std::string>& arguments);
