@@ -492,6 +492,7 @@ void TForm1::showProgress() {
     progress_->setCancelButtonText(QStringLiteral("Cancel"));
     // Its Cancel button, Escape and its close button all cancel.
     connect(progress_, &QProgressDialog::canceled, this, &TForm1::cancelDrop);
+    connect(progress_, &QDialog::rejected, this, &TForm1::cancelDrop);
     updateProgress();
     progress_->show();
 }
