@@ -40,7 +40,7 @@
 #include "WindowFrame.h"
 #include "quarrow/ADF_file_routines.h"
 #include "quarrow/ui/DropReading.h"
-#include "quarrow/ui/DropSequence.h"
+#include "quarrow/ui/ErrorText.h"
 #include "quarrow/ui/SafeSave.h"
 
 namespace quarrow {
@@ -442,9 +442,16 @@ void TForm1::AppMessage(QObject* target, QEvent* msg, bool& handled) {
 // The drop is read on threads of its own with the options in force now; its reports come to
 // the window as ReportsWaiting events.
 void TForm1::dropFiles(const std::vector<std::string>& files) {
-    reading_ = std::make_unique<ui::DropReading>(files, reportOptions(), [this] {
-        QCoreApplication::postEvent(this, new QEvent(ReportsWaiting::type()));
-    });
+    try {
+        reading_ = std::make_unique<ui::DropReading>(files, reportOptions(), [this] {
+            QCoreApplication::postEvent(this, new QEvent(ReportsWaiting::type()));
+        });
+    } catch (...) {
+        // No thread to read on: shown once the drop is finished with the platform.
+        const QString message = QString::fromStdString(ui::messageOf(std::current_exception()));
+        QMetaObject::invokeMethod(this, [message] { showError(message); }, Qt::QueuedConnection);
+        return;
+    }
     Button1->setEnabled(false);
     Button2->setEnabled(false);
     progressDelay_.start();

@@ -42,7 +42,8 @@ struct DropReading::State {
     void setTotal(std::size_t total);
     void fail(std::string message);
     void finish();
-    // Calls itemsWaiting unless the window has not yet taken what it was last told of.
+    // Calls itemsWaiting (which must not throw) unless the window has not yet taken what it
+    // was last told of.
     void tell(std::unique_lock<std::mutex>& lock);
 
     const std::function<void()> itemsWaiting;
