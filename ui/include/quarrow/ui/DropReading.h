@@ -9,8 +9,8 @@
 // own thread, calling takeReports(), progress() and finished(). itemsWaiting is not called
 // again until the window has taken what waits (takeReports() giving fewer than it asked
 // for), so a busy window gets one message, not one per image; it must only post, must not
-// throw, and is never called once the destructor has returned. Every other member is for the window's
-// thread alone.
+// throw, and is never called once the destructor has returned. Every other member is for
+// the window's thread alone.
 //
 // Reading waits while many reports are waiting to be taken, so a slow window bounds the
 // memory held here.
