@@ -51,6 +51,11 @@ private:
     void* previous_ = nullptr;
 };
 
+// Reads the first bytes of a regular file, read-only, into start; the count read, or 0 for
+// anything that cannot be read (which the reader then reports as it always has). Devices and
+// FIFOs are not read from, as their bytes would be gone for the reader.
+std::size_t peekFileStart(const std::string& path, std::span<std::uint8_t> start);
+
 // Opens a file, read-only, for libarchive; returns libarchive's status.
 int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize);
 // Reads from standard input: the count read, 0 at its end, or -1 with the error in errorCode.

@@ -1,6 +1,7 @@
 // Collections on POSIX systems: paths are bytes, folders are told apart by device and inode.
 
 #include <archive.h>
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,25 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const std:
 }
 
 std::string errorMessage(const std::error_code& error) { return messageForErrno(error.value()); }
+
+std::size_t peekFileStart(const std::string& path, std::span<std::uint8_t> start) {
+    if (path.find('\0') != std::string::npos) {
+        return 0;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return 0;
+    }
+    struct stat status {};
+    ssize_t got = 0;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        do {
+            got = ::pread(fd, start.data(), start.size(), 0);
+        } while (got < 0 && errno == EINTR);
+    }
+    ::close(fd);  // read-only: nothing a failed close could lose
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
 
 namespace {
 
