@@ -203,7 +203,7 @@ void ArchiveLister::listCompressed(const std::string& path, Archive& source, Ite
         reportLoaded(path, items);
         return;
     }
-    if (status < ARCHIVE_WARN) {
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
         items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
         return;
     }
@@ -262,7 +262,7 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, bool c
         if (status == ARCHIVE_EOF) {
             break;
         }
-        if (status < ARCHIVE_WARN) {
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
             return;
         }
@@ -292,7 +292,7 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, bool c
             listingFor(format_));
         if (!loaded) {
             items.push_back(errorItem(memberPath, read.failure, ErrorPlace::Inside));
-            if (read.fatal) {
+            if (read.fatal || !skipRest(source, entry, read.consumed, costlySkip, memberPath, items)) {
                 return;
             }
             continue;
@@ -322,19 +322,20 @@ ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzippe
         if (status == ARCHIVE_OK) {
             status = archive_read_next_header(image.get(), &entry);
         }
-        while (status >= ARCHIVE_WARN && read.count < kImageSize) {
+        bool ok = status == ARCHIVE_OK || status == ARCHIVE_WARN || status == ARCHIVE_EOF;  // EOF: empty
+        while (ok && status != ARCHIVE_EOF && read.count < kImageSize) {
             const la_ssize_t got = archive_read_data(image.get(), buffer.data() + read.count, kImageSize - read.count);
             if (got <= 0) {
-                status = got == 0 ? ARCHIVE_EOF : ARCHIVE_FATAL;
+                ok = got == 0;
                 break;
             }
             read.count += static_cast<std::size_t>(got);
         }
-        if (status >= ARCHIVE_WARN && read.count == kImageSize) {
-            status = checkEnd(image.get());
+        if (ok && read.count == kImageSize) {
+            ok = checkEnd(image.get()) == ARCHIVE_OK;
         }
         read.consumed = input.pulled();
-        if (status < ARCHIVE_WARN && status != ARCHIVE_EOF) {
+        if (!ok) {
             read.failure = image.message(true);
             // The archive itself is still in order unless pulling the member from it failed.
             read.fatal = !input.failure().empty();
@@ -344,6 +345,7 @@ ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzippe
     while (read.count < kImageSize) {
         const la_ssize_t got = archive_read_data(source.get(), buffer.data() + read.count, kImageSize - read.count);
         if (got < 0) {
+            read.consumed = read.count;
             read.failure = source.message(true);
             read.fatal = got == ARCHIVE_FATAL;
             return read;
