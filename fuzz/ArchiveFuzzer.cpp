@@ -56,9 +56,10 @@ void setContents(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 bool knownMessage(std::string_view message) {
-    constexpr std::array<std::string_view, 8> kMessages{
-        "Damaged archive",  "Truncated archive",       "Damaged member",  "Encrypted member",
-        "Encrypted archive", "Unsupported compression", "Member too large to skip", "Read beyond end of file"};
+    constexpr std::array<std::string_view, 9> kMessages{
+        "Damaged archive",   "Truncated archive",       "Damaged member",           "Encrypted member",
+        "Encrypted archive", "Unsupported compression", "Member too large to skip", "Read beyond end of file",
+        "7z needs a file"};
     return std::find(kMessages.begin(), kMessages.end(), message) != kMessages.end();
 }
 

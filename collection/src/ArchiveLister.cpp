@@ -175,6 +175,11 @@ void ArchiveLister::listFile(const std::string& path, Content content, Items& it
 
 void ArchiveLister::listStream(const std::string& path, Content content, ChainedInput& input, Items& items,
                                const std::atomic<bool>& cancel) {
+    if (content == Content::SevenZip) {
+        // 7z keeps its index at the end, which a stream reaches only after everything else.
+        items.push_back(errorItem(path, "7z needs a file", ErrorPlace::Inside));
+        return;
+    }
     const platform::Utf8MemberNames names;
     Archive source{newReader(content, false)};
     if (source.open(input) != ARCHIVE_OK) {

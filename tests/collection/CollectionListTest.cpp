@@ -136,14 +136,18 @@ TEST_F(Collection, StandardInputTakesAnImageAGzippedImageOrAnArchive) {
         std::string file;
         std::string expected;
     };
+    const std::string sevenZip = path("set.7z");
+    writeArchive(sevenZip, {"7zip", ""}, {Member{"games.adf", bytesOf(gamesImage())}});
     for (const StdinCase& input : {StdinCase{gamesDisk, bareReport(gamesDisk, "-")},
                                    StdinCase{adz, bareReport(gamesDisk, "-")},
                                    StdinCase{zip, bareReport(gamesDisk, "-/games.adf")},
-                                   StdinCase{tarXz, bareReport(workDisk, "-/a/work.adf")}}) {
+                                   StdinCase{tarXz, bareReport(workDisk, "-/a/work.adf")},
+                                   StdinCase{sevenZip, "quarrow-list: -: 7z needs a file\n"}}) {
         ProcessOptions options;
         options.stdinFile = input.file;
+        options.oneSharedPipe = true;
         const ProcessResult result = quarrowList({"-"}, options);
-        EXPECT_EQ(result.exitStatus, 0) << input.file;
+        EXPECT_EQ(result.exitStatus, input.expected.starts_with("quarrow-list:") ? 1 : 0) << input.file;
         EXPECT_EQ(result.out, input.expected) << input.file;
     }
 }
