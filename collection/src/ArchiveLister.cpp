@@ -163,10 +163,11 @@ void ArchiveLister::reportLoaded(const std::string& path, Items& items) {
     reader_.clearFile();
 }
 
-void ArchiveLister::listFile(const std::string& path, Content content, Items& items, const std::atomic<bool>& cancel) {
+void ArchiveLister::listFile(const std::string& openPath, const std::string& path, Content content, Items& items,
+                             const std::atomic<bool>& cancel) {
     const platform::Utf8MemberNames names;
     Archive source{newReader(content, true)};
-    if (platform::openArchiveFile(source.get(), path, kBlockSize) != ARCHIVE_OK) {
+    if (platform::openArchiveFile(source.get(), openPath, kBlockSize) != ARCHIVE_OK) {
         items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
         return;
     }

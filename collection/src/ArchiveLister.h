@@ -52,8 +52,10 @@ public:
     ArchiveLister(const ArchiveLister&) = delete;
     ArchiveLister& operator=(const ArchiveLister&) = delete;
 
-    // A file whose content is an archive or a compressed stream.
-    void listFile(const std::string& path, Content content, Items& items, const std::atomic<bool>& cancel);
+    // A file whose content is an archive or a compressed stream, opened at openPath and
+    // reported as path.
+    void listFile(const std::string& openPath, const std::string& path, Content content, Items& items,
+                  const std::atomic<bool>& cancel);
     // The same for bytes from a stream that cannot seek (standard input).
     void listStream(const std::string& path, Content content, ChainedInput& input, Items& items,
                     const std::atomic<bool>& cancel);

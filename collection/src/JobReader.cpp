@@ -24,7 +24,7 @@ Items JobReader::read(const Job& job, const std::atomic<bool>& cancel) {
             items.push_back(errorItem(job.path, job.error, job.argument ? ErrorPlace::Argument : ErrorPlace::Inside));
             break;
         case Job::Kind::File:
-            readFile(job, items, cancel);
+            readFile(job, job.path, items, cancel);
             break;
         case Job::Kind::StandardInput:
             readStandardInput(job, items, cancel);
@@ -37,22 +37,22 @@ Items JobReader::read(const Job& job, const std::atomic<bool>& cancel) {
     return items;
 }
 
-void JobReader::readFile(const Job& job, Items& items, const std::atomic<bool>& cancel) {
+void JobReader::readFile(const Job& job, const std::string& openPath, Items& items, const std::atomic<bool>& cancel) {
     // A look at the file's first bytes tells an archive; anything else, and any file that
     // cannot be looked at, is read exactly as before, so that it gives the same report or
     // the same message.
     std::array<std::uint8_t, kDetectBytes> start{};
-    const std::size_t count = platform::peekFileStart(job.path, start);
+    const std::size_t count = platform::peekFileStart(openPath, start);
     const Content content = detectContent(std::span(start).first(count));
     if (content != Content::Image) {
         if (!archives_) {
             archives_ = std::make_unique<ArchiveLister>(*reader_, format_);
         }
-        archives_->listFile(job.path, content, items, cancel);
+        archives_->listFile(openPath, job.path, content, items, cancel);
         return;
     }
     try {
-        reader_->loadFile(job.path, listingFor(format_));
+        reader_->loadFile(openPath, listingFor(format_));
     } catch (const IoError& error) {
         items.push_back(errorItem(job.path, error.what(), job.argument ? ErrorPlace::Argument : ErrorPlace::Inside));
         return;
@@ -62,6 +62,11 @@ void JobReader::readFile(const Job& job, Items& items, const std::atomic<bool>& 
 }
 
 void JobReader::readStandardInput(const Job& job, Items& items, const std::atomic<bool>& cancel) {
+    // Redirected from a file, it is read as that file is, seeking included (7z needs that).
+    if (const std::optional<std::string> file = platform::standardInputFile()) {
+        readFile(job, *file, items, cancel);
+        return;
+    }
     std::string failure;
     const auto pull = [](std::span<std::uint8_t> into, std::string& message) -> std::ptrdiff_t {
         int code = 0;

@@ -133,6 +133,20 @@ int openArchiveFile(archive* reader, const std::string& path, std::size_t blockS
     return archive_read_open_filename(reader, path.c_str(), blockSize);
 }
 
+std::optional<std::string> standardInputFile() {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode) || ::lseek(STDIN_FILENO, 0, SEEK_CUR) != 0) {
+        return std::nullopt;
+    }
+    // Linux names every open descriptor's file here; opening it reads from the start.
+    std::string path = "/proc/self/fd/" + std::to_string(STDIN_FILENO);
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 std::ptrdiff_t readStandardInput(std::span<std::uint8_t> into, int& errorCode) {
     ssize_t got = -1;
     do {

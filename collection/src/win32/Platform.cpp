@@ -125,6 +125,8 @@ int openArchiveFile(archive* reader, const std::string& path, std::size_t blockS
     return archive_read_open_filename_w(reader, wide->c_str(), blockSize);
 }
 
+std::optional<std::string> standardInputFile() { return std::nullopt; }  // read as a stream
+
 std::ptrdiff_t readStandardInput(std::span<std::uint8_t> into, int& errorCode) {
     static const bool binary = _setmode(_fileno(stdin), _O_BINARY) != -1;
     (void)binary;
