@@ -22,12 +22,12 @@ std::string memberReportPath(std::string_view archivePath, std::string_view memb
     return path;
 }
 
-std::string childReportPath(std::string_view folderPath, const std::filesystem::path& name) {
+std::string childReportPath(std::string_view folderPath, std::string_view shownName) {
     std::string path(folderPath);
     if (!path.ends_with(kPathSeparator)) {
         path.push_back(kPathSeparator);
     }
-    path.append(name.native());
+    path.append(shownName);
     return path;
 }
 

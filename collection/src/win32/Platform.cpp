@@ -49,12 +49,12 @@ std::string memberReportPath(std::string_view archivePath, std::string_view memb
     return path;
 }
 
-std::string childReportPath(std::string_view folderPath, const std::filesystem::path& name) {
+std::string childReportPath(std::string_view folderPath, std::string_view shownName) {
     std::string path(folderPath);
     if (path.empty() || !isSeparator(path.back())) {
         path.push_back(kPathSeparator);
     }
-    path.append(reportName(name));
+    path.append(shownName);
     return path;
 }
 
