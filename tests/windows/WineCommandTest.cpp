@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -125,7 +127,8 @@ private:
         const std::filesystem::path root = dir.path();
         writeArchive(root / "disks.zip", ArchiveKind{"zip", ""},
                      {Member{"games.adf", games}, Member{"readme.txt", "skipped"},
-                      Member{"more/collation.adf", bytesOf(collationDisk())}});
+                      Member{"more/collation.adf", bytesOf(collationDisk())},
+                      Member{"more/\xC3\x84rger \xE2\x98\x83.adf", games}});
         writeArchive(root / "disks.7z", ArchiveKind{"7zip", ""},
                      {Member{"work/games.adf", games}, Member{"blank.adf", bytesOf(ImageBuilder::blank())},
                       Member{"games.ADZ", gzipped(games)}});
@@ -150,7 +153,34 @@ private:
         dir.writeBytes("damaged.zip", bytes.substr(0, bytes.size() / 2));
         std::filesystem::create_directory(root / "broken");
         dir.writeBytes("broken/damaged.zip", bytes.substr(0, bytes.size() / 2));
+
+        // Member names beyond ASCII: a tar's bytes, UTF-8 and Latin-1, and a 7z's UTF-16.
+        writeArchive(root / "names.tar", ArchiveKind{"ustar", ""},
+                     {Member{"L\xE4tin.adf", games}, Member{"\xC3\x84rger \xE2\x98\x83.adf", games}});
+        const Utf8Names names;
+        writeArchive(root / "names.7z", ArchiveKind{"7zip", ""}, {Member{"Spiele/\xC3\x84rger \xE2\x98\x83.adf", games}});
     }
+
+    // While one lives, libarchive takes this thread's names as UTF-8 (to write 7z's UTF-16).
+    class Utf8Names {
+    public:
+        Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
+            if (utf8_ == locale_t{}) {
+                throw std::runtime_error("no C.UTF-8 locale");
+            }
+            previous_ = uselocale(utf8_);
+        }
+        ~Utf8Names() {
+            uselocale(previous_);
+            freelocale(utf8_);
+        }
+        Utf8Names(const Utf8Names&) = delete;
+        Utf8Names& operator=(const Utf8Names&) = delete;
+
+    private:
+        locale_t utf8_;
+        locale_t previous_{};
+    };
 
     ProcessResult runIn(std::vector<std::string> command, const std::vector<std::string>& arguments,
                         const ProcessOptions& options = {}) const {
@@ -344,6 +374,17 @@ TEST_F(WineCommand, ShowMembersAndFolderEntriesWithBackslashes) {
               "\nset/Zeta.tar.bz2\\games.adf\n"
               "\nset/Zeta.tar.xz\\w\\work.adf\n");
     EXPECT_EQ(result.err, "quarrow-list: broken\\damaged.zip: Damaged archive\n");
+}
+
+// Member names beyond ASCII come out as UTF-8, as Windows paths do: a tar's bytes as they
+// are where they are UTF-8, else read as Latin-1, and a 7z's UTF-16 names.
+TEST_F(WineCommand, ShowMemberNamesAsUtf8) {
+    const ProcessResult result = windowsList({"--no-label", "--no-list", "names.tar", "names.7z"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "\nnames.tar\\L\xC3\xA4tin.adf\n"
+              "\nnames.tar\\\xC3\x84rger \xE2\x98\x83.adf\n"
+              "\nnames.7z\\Spiele\\\xC3\x84rger \xE2\x98\x83.adf\n");
 }
 
 // One JSON object per image, on four threads: the same objects as on Linux, the paths but

@@ -1,6 +1,7 @@
 // Collections on POSIX systems: paths are bytes, folders are told apart by device and inode.
 
 #include <archive.h>
+#include <archive_entry.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,16 @@ std::string memberReportPath(std::string_view archivePath, std::string_view memb
     path.append(archivePath).push_back(kPathSeparator);
     path.append(memberPath);
     return path;
+}
+
+std::string memberName(archive_entry* entry) {
+    if (const char* name = archive_entry_pathname_utf8(entry)) {
+        return name;
+    }
+    if (const char* name = archive_entry_pathname(entry)) {
+        return name;
+    }
+    return {};
 }
 
 std::string childReportPath(std::string_view folderPath, std::string_view shownName) {

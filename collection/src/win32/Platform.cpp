@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <archive.h>
+#include <archive_entry.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,6 +48,21 @@ std::string memberReportPath(std::string_view archivePath, std::string_view memb
     path.append(memberPath);
     std::replace(path.begin() + static_cast<std::ptrdiff_t>(archivePath.size()), path.end(), '/', kPathSeparator);
     return path;
+}
+
+std::string memberName(archive_entry* entry) {
+    // In the C locale libarchive gives a name stored as bytes (tar, LhA, most zips) back as
+    // those bytes, kept where they are UTF-8, and widened byte by byte, which reads them as
+    // Latin-1, the Amiga's own character set. A name stored as Unicode (7z, a zip's UTF-8
+    // name) it gives whole only in UTF-16: its narrow forms fail beyond Latin-1.
+    const char* bytes = archive_entry_pathname(entry);
+    if (bytes != nullptr && win32::widenUtf8(bytes)) {
+        return bytes;
+    }
+    if (const wchar_t* wide = archive_entry_pathname_w(entry)) {
+        return win32::narrowToUtf8(wide);
+    }
+    return bytes != nullptr ? bytes : std::string();
 }
 
 std::string childReportPath(std::string_view folderPath, std::string_view shownName) {
