@@ -27,7 +27,7 @@ constexpr const char* kHelp =
     "  --no-list    leave out the file list\n"
     "  --ndos-only  report only files that are not AmigaDOS disks\n"
     "  --crlf       end lines with CR LF, as a saved listing does\n"
-    "  --help       show this help\n"
+    "  -h, --help   show this help\n"
     "  --version    show the version\n"
     "\n"
     "Exit status: 0 when every FILE was read, 1 when any could not be, 2 on a usage error.\n";
