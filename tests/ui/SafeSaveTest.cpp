@@ -290,14 +290,28 @@ const LinkCase kLinkCases[] = {
     {"linkToAFolder", {{"links/results.txt", "../real"}}, "links/results.txt", nullptr, std::errc::is_a_directory},
 };
 
+// Makes another folder the working folder for one test.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(old_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path old_;
+};
+
 class SafeSaveThroughLinks : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(SafeSaveThroughLinks, WritesWhereTheLinksLeadAndKeepsThem) {
     const LinkCase& given = GetParam();
     const TempDir folder;
-    for (const char* sub : {"links", "links2", "real"}) {
+    for (const char* sub : {"links", "links2", "real", "working", "working/deeper"}) {
         fs::create_directory(folder.path() / sub);
     }
+    // Links read against the working folder would lead in here, where nothing matches.
+    const WorkingFolder working(folder.path() / "working" / "deeper");
     const fs::path old = folder.path() / "real" / "results.txt";
     writeBytes(old, kOldListing);
     for (const auto& [link, holds] : given.links) {
@@ -312,7 +326,7 @@ TEST_P(SafeSaveThroughLinks, WritesWhereTheLinksLeadAndKeepsThem) {
     };
     const std::vector<std::string> linksBefore = kindsOfLinks();
     std::map<std::string, std::vector<std::string>> namesAfter;
-    for (const char* sub : {"links", "links2", "real"}) {
+    for (const char* sub : {"links", "links2", "real", "working", "working/deeper"}) {
         namesAfter[sub] = namesIn(folder.path() / sub);
     }
     if (given.written != nullptr && !fs::exists(folder.path() / given.written)) {
@@ -398,6 +412,8 @@ protected:
 TEST_F(SafeSaveIntoFifo, ReaderGetsTheListingAndTheFifoStays) {
     const fs::path link = folder_.path() / "link.txt";
     fs::create_symlink("pipe.txt", link);
+    fs::create_directory(folder_.path() / "working");
+    const WorkingFolder working(folder_.path() / "working");
     for (const fs::path& target : {fifo_, link}) {
         OpenFile reader(::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK));
         ASSERT_GE(reader.get(), 0);
@@ -405,7 +421,8 @@ TEST_F(SafeSaveIntoFifo, ReaderGetsTheListingAndTheFifoStays) {
         EXPECT_EQ(drain(reader.get()), kOldListing) << target;
         EXPECT_EQ(kindOf(fifo_), "fifo");
         EXPECT_EQ(kindOf(link), "link to pipe.txt");
-        EXPECT_EQ(namesIn(folder_.path()), (std::vector<std::string>{"link.txt", "pipe.txt"}));
+        EXPECT_EQ(namesIn(folder_.path()), (std::vector<std::string>{"link.txt", "pipe.txt", "working"}));
+        EXPECT_TRUE(namesIn(folder_.path() / "working").empty());
     }
 }
 
