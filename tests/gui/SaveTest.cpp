@@ -70,6 +70,8 @@ private slots:
     void typedCharactersOutsideLatin1AreSavedAsUtf8();
     void textPutInIsSavedAsTyped_data();
     void textPutInIsSavedAsTyped();
+    void undoKeyPutsTheListingBack_data();
+    void undoKeyPutsTheListingBack();
 
 private:
     QPlainTextEdit& doc() { return *form_->findChild<QPlainTextEdit*>(QStringLiteral("doc")); }
@@ -408,6 +410,37 @@ void SaveTest::textPutInIsSavedAsTyped() {
         expected.replace(listed[i], saved[i]);
     }
     QCOMPARE(readFile(target), expected);
+}
+
+// Ctrl+Z brings back listing text as it was listed: a key whose text is a control character
+// types nothing. The key event carries the text a keyboard gives it, "\x1A" (QTest::keyClick
+// would send "z").
+void SaveTest::undoKeyPutsTheListingBack_data() {
+    QTest::addColumn<QString>("typed");  // over the shown byte \x02; empty: deleted
+    QTest::newRow("deleted escape") << QString();
+    QTest::newRow("escape typed over") << QStringLiteral("Q");
+}
+
+void SaveTest::undoKeyPutsTheListingBack() {
+    QFETCH(QString, typed);
+    const std::string& file = images_.at("control label");
+    form_->processFile(file);
+    QTextCursor cursor = doc().document()->find(QStringLiteral("\\x02"));
+    QVERIFY(cursor.hasSelection());
+    doc().setTextCursor(cursor);
+    if (typed.isEmpty()) {
+        QTest::sendKeyEvent(QTest::Click, &doc(), Qt::Key_Delete, QString(), Qt::NoModifier);
+    } else {
+        typeKeys(typed);
+    }
+    QVERIFY(doc().document()->find(QStringLiteral("\\x02")).isNull());
+
+    QTest::sendKeyEvent(QTest::Click, &doc(), Qt::Key_Z, QString(QChar(0x1A)), Qt::ControlModifier);
+
+    QVERIFY(!doc().document()->find(QStringLiteral("\\x02")).isNull());
+    const QString target = output("undone.txt");
+    saveAs(target);
+    QCOMPARE(readFile(target), runQuarrowList({"--crlf", file}));
 }
 
 QUARROW_GUI_TEST_MAIN(SaveTest)
