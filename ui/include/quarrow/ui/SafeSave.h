@@ -19,6 +19,8 @@ namespace quarrow::ui {
 // program writing to the name would, and a FIFO that no one reads gives an error at once
 // instead of waiting for a reader. A folder, a socket, a block device (a disk, which a
 // listing would overwrite) and a loop of links give an error and are left as they were.
+// On Windows a link that leads nowhere gives an error too, and devices such as NUL are
+// written into.
 std::error_code writeFileReplacing(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace quarrow::ui
