@@ -445,7 +445,11 @@ TEST_F(SafeSaveIntoFifo, SlowReaderGetsEveryByte) {
     std::future<std::error_code> saved = std::async(std::launch::async, [&] { return writeFileReplacing(fifo_, listing); });
     pollfd readable{reader.get(), POLLIN, 0};
     while (received.size() < listing.size() && ::poll(&readable, 1, 10000) > 0) {
-        received += drain(reader.get());
+        const std::string more = drain(reader.get());
+        if (more.empty()) {
+            break;  // the writer has gone
+        }
+        received += more;
     }
     ASSERT_EQ(saved.wait_for(kPatience), std::future_status::ready);
     EXPECT_FALSE(saved.get());
