@@ -34,7 +34,7 @@ constexpr const char* kHelp =
     "  --crlf       end lines with CR LF, as a saved listing does\n"
     "  --json       one JSON object per image and line: path, amigados, label, files\n"
     "  -j, --jobs N read on N threads (default: one per core); the output is the same\n"
-    "  --help       show this help\n"
+    "  -h, --help   show this help\n"
     "  --version    show the version\n"
     "\n"
     "Exit status: 0 when every FILE was read, 1 when any could not be, 2 on a usage error.\n";

@@ -95,16 +95,6 @@ int checkEnd(archive* reader) {
     return got < 0 ? static_cast<int>(got) : ARCHIVE_OK;
 }
 
-std::string memberName(archive_entry* entry) {
-    if (const char* name = archive_entry_pathname_utf8(entry)) {
-        return name;
-    }
-    if (const char* name = archive_entry_pathname(entry)) {
-        return name;
-    }
-    return {};
-}
-
 }  // namespace
 
 ChainedInput::ChainedInput(std::span<const std::uint8_t> first, Pull pull)
@@ -272,7 +262,7 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, bool c
             items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
             return;
         }
-        const std::string name = memberName(entry);
+        const std::string name = platform::memberName(entry);
         std::string memberPath = platform::memberReportPath(path, name);
         if (archive_entry_filetype(entry) != AE_IFREG || !isImageMemberName(name)) {
             if (!skipRest(source, entry, 0, costlySkip, memberPath, items)) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 struct archive;
+struct archive_entry;
 
 namespace quarrow::collection::platform {
 
@@ -20,8 +21,10 @@ extern const char kPathSeparator;
 
 // An archive's path, the separator, then a member's path (its '/' turned into the separator).
 std::string memberReportPath(std::string_view archivePath, std::string_view memberPath);
-// A folder's report path joined with one of its entries' names.
-std::string childReportPath(std::string_view folderPath, const std::filesystem::path& name);
+// A member's path as libarchive read it, as report paths show it; empty when it has none.
+std::string memberName(archive_entry* entry);
+// A folder's report path joined with one of its entries' names, as reportName shows it.
+std::string childReportPath(std::string_view folderPath, std::string_view shownName);
 // The text a name is collated by.
 std::u16string collationName(const std::filesystem::path& name);
 // The name as report paths show it (its bytes, or UTF-8 on Windows).

@@ -280,5 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"an unknown option", {"--bogus", "x.adf"}, 2, Expected::exactly(""),
                   Expected::exactly("quarrow-list: unknown option '--bogus'\n" + kUsageLine + kTryHelp)}));
 
+// Every option the command takes, short forms too, has its line in the help.
+TEST(QuarrowListHelp, ListsEveryOption) {
+    const ProcessResult result = quarrowList({"--help"});
+    ASSERT_EQ(result.exitStatus, 0);
+    for (const char* line : {"-h, --help", "--version", "--no-label", "--no-list", "--ndos-only", "--crlf"}) {
+        EXPECT_TRUE(std::regex_search(result.out, std::regex("\n  " + std::string(line) + " +[a-z]")))
+            << line << " is missing from the help:\n" << result.out;
+    }
+}
+
 }  // namespace
 }  // namespace quarrow

@@ -11,6 +11,11 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QtTest/QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -70,6 +75,12 @@ private slots:
     void typedCharactersOutsideLatin1AreSavedAsUtf8();
     void textPutInIsSavedAsTyped_data();
     void textPutInIsSavedAsTyped();
+    void undoKeyPutsTheListingBack_data();
+    void undoKeyPutsTheListingBack();
+    void fifoTakesTheListingAndStays_data();
+    void fifoTakesTheListingAndStays();
+    void linksAreFollowedAndKept_data();
+    void linksAreFollowedAndKept();
 
 private:
     QPlainTextEdit& doc() { return *form_->findChild<QPlainTextEdit*>(QStringLiteral("doc")); }
@@ -408,6 +419,120 @@ void SaveTest::textPutInIsSavedAsTyped() {
         expected.replace(listed[i], saved[i]);
     }
     QCOMPARE(readFile(target), expected);
+}
+
+// Ctrl+Z brings back listing text as it was listed: a key whose text is a control character
+// types nothing. The key event carries the text a keyboard gives it, "\x1A" (QTest::keyClick
+// would send "z").
+void SaveTest::undoKeyPutsTheListingBack_data() {
+    QTest::addColumn<QString>("typed");  // over the shown byte \x02; empty: deleted
+    QTest::newRow("deleted escape") << QString();
+    QTest::newRow("escape typed over") << QStringLiteral("Q");
+}
+
+void SaveTest::undoKeyPutsTheListingBack() {
+    QFETCH(QString, typed);
+    const std::string& file = images_.at("control label");
+    form_->processFile(file);
+    QTextCursor cursor = doc().document()->find(QStringLiteral("\\x02"));
+    QVERIFY(cursor.hasSelection());
+    doc().setTextCursor(cursor);
+    if (typed.isEmpty()) {
+        QTest::sendKeyEvent(QTest::Click, &doc(), Qt::Key_Delete, QString(), Qt::NoModifier);
+    } else {
+        typeKeys(typed);
+    }
+    QVERIFY(doc().document()->find(QStringLiteral("\\x02")).isNull());
+
+    QTest::sendKeyEvent(QTest::Click, &doc(), Qt::Key_Z, QString(QChar(0x1A)), Qt::ControlModifier);
+
+    QVERIFY(!doc().document()->find(QStringLiteral("\\x02")).isNull());
+    const QString target = output("undone.txt");
+    saveAs(target);
+    QCOMPARE(readFile(target), runQuarrowList({"--crlf", file}));
+}
+
+// A FIFO is written into, never replaced; with no one reading it the save fails at once
+// instead of the window waiting for a reader.
+void SaveTest::fifoTakesTheListingAndStays_data() {
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<bool>("reader");
+    QTest::newRow("fifo with a reader") << false << true;
+    QTest::newRow("link to a fifo with a reader") << true << true;
+    QTest::newRow("fifo without a reader") << false << false;
+}
+
+void SaveTest::fifoTakesTheListingAndStays() {
+    QFETCH(bool, throughLink);
+    QFETCH(bool, reader);
+    const TempDir folder;
+    const std::filesystem::path fifo = folder.path() / "pipe.txt";
+    QCOMPARE(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::path chosen = fifo;
+    if (throughLink) {
+        chosen = folder.path() / "link.txt";
+        std::filesystem::create_symlink("pipe.txt", chosen);
+    }
+    const int readEnd = reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    QCOMPARE(readEnd >= 0, reader);
+    form_->processFile(images_.at("work"));
+    const QString path = QString::fromStdString(chosen.string());
+
+    saveAs(path);
+
+    QByteArray received;
+    if (readEnd >= 0) {
+        std::array<char, 4096> buffer{};
+        for (ssize_t got = 0; (got = ::read(readEnd, buffer.data(), buffer.size())) > 0;) {
+            received.append(buffer.data(), got);
+        }
+        ::close(readEnd);
+    }
+    QCOMPARE(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+    if (reader) {
+        QCOMPARE(received, runQuarrowList({"--crlf", images_.at("work")}));
+        QCOMPARE(prompts_->messageBoxes().back().text, fileMessage(path));
+    } else {
+        const auto errors = applicationPrompts_->prompts().messageBoxes();
+        QCOMPARE(errors.size(), std::size_t{1});
+        QCOMPARE(errors.front().text, QStringLiteral("Cannot create file %1.").arg(path));
+    }
+    const QStringList names = throughLink ? QStringList{"link.txt", "pipe.txt"} : QStringList{"pipe.txt"};
+    QCOMPARE(namesIn(QString::fromStdString(folder.path().string())), names);
+}
+
+// A link that leads nowhere yet creates the file it names; a loop of links is refused.
+void SaveTest::linksAreFollowedAndKept_data() {
+    QTest::addColumn<QString>("leadsTo");  // what the chosen link holds
+    QTest::addColumn<QString>("created");  // the file made; empty: the save fails
+    QTest::newRow("dangling link") << "sub/made.txt" << "sub/made.txt";
+    QTest::newRow("link to itself") << "link.txt" << QString();
+}
+
+void SaveTest::linksAreFollowedAndKept() {
+    QFETCH(QString, leadsTo);
+    QFETCH(QString, created);
+    const TempDir folder;
+    std::filesystem::create_directory(folder.path() / "sub");
+    const std::filesystem::path link = folder.path() / "link.txt";
+    std::filesystem::create_symlink(leadsTo.toStdString(), link);
+    form_->processFile(images_.at("work"));
+    const QString path = QString::fromStdString(link.string());
+
+    saveAs(path);
+
+    std::error_code notALink;
+    QCOMPARE(QString::fromStdString(std::filesystem::read_symlink(link, notALink).string()), leadsTo);
+    const QString folderPath = QString::fromStdString(folder.path().string());
+    if (created.isEmpty()) {
+        QCOMPARE(applicationPrompts_->prompts().messageBoxes().front().text,
+                 QStringLiteral("Cannot create file %1.").arg(path));
+        QCOMPARE(namesIn(folderPath), (QStringList{"link.txt", "sub"}));
+        QVERIFY(namesIn(folderPath + "/sub").isEmpty());
+    } else {
+        QCOMPARE(prompts_->messageBoxes().back().text, fileMessage(path));
+        QCOMPARE(readFile(folderPath + "/" + created), runQuarrowList({"--crlf", images_.at("work")}));
+    }
 }
 
 QUARROW_GUI_TEST_MAIN(SaveTest)

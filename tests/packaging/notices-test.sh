@@ -36,6 +36,7 @@ stanzas() { sed -n 's|^Files: \([a-z0-9-]*\)/\*$|\1|p' "$1" | tr '\n' ' ' | sed 
 
 gcc=/usr/lib/gcc/x86_64-linux-gnu/12 lib=/usr/lib/x86_64-linux-gnu
 mingw_gcc=/usr/lib/gcc/x86_64-w64-mingw32/12-posix mingw=/usr/x86_64-w64-mingw32/lib
+mingw_libs=/root/.cache/quarrow/mingw-libs/libarchive-3.6.2_bzip2-1.0.8_xz-utils-5.4.1/lib
 while IFS='|' read -r what expected archives; do
     # shellcheck disable=SC2086
     map "$work/case.map" $archives
@@ -47,17 +48,18 @@ while IFS='|' read -r what expected archives; do
     "$notices" check "$work/notices" "$work/case.map" >/dev/null 2>"$work/err" || fail "$what: check failed: $(cat "$work/err")"
 done <<CASES
 quarrow-list on Linux|gcc-runtime glibc icu|build/core/libquarrow_core_static_icu.a $gcc/../../../x86_64-linux-gnu/libc.a $gcc/libgcc.a $gcc/libgcc_eh.a $gcc/libstdc++.a $lib/libicui18n.a $lib/libicuuc.a $lib/libm-2.36.a
-archive support|bzip2 libarchive xz zlib|$lib/libarchive.a $lib/libz.a $lib/libbz2.a $lib/liblzma.a
+archive support|bzip2 libarchive nettle xz zlib zstd|$lib/libarchive.a $lib/libz.a $lib/libbz2.a $lib/liblzma.a $lib/libzstd.a $lib/libnettle.a
 the exes|gcc-runtime mingw-w64-runtime winpthreads|$mingw_gcc/libgcc.a $mingw_gcc/libgcc_eh.a $mingw_gcc/libstdc++.a $mingw/libkernel32.a $mingw/libmingw32.a $mingw/libmingwex.a $mingw/libmsvcrt.a $mingw/libpthread.a $mingw/libshell32.a libquarrow_core.a CMakeFiles/quarrow.dir/objects.a
+archive support in the exes (scripts/windows-libs)|bzip2 libarchive xz zlib|$mingw_libs/libarchive_static.a $mingw_libs/libbz2.a $mingw_libs/liblzma.a $mingw/libz.a $mingw/libbcrypt.a libquarrow_collection.a
 only Quarrow's own and Windows' DLLs||libquarrow_win32.a $mingw/libuser32.a $mingw/libgdi32.a $mingw/libcomdlg32.a
 CASES
 
 # An archive the table does not know stops both, named.
-map "$work/unknown.map" "$lib/libicuuc.a" "$lib/libzstd.a"
+map "$work/unknown.map" "$lib/libicuuc.a" "$lib/libunheardof.a"
 if "$notices" assemble "$work/notices" /dev/null "$work/unknown.map" 2>"$work/err"; then
     fail "an unknown archive was assembled without complaint"
 fi
-grep -qF "$lib/libzstd.a" "$work/err" || fail "the unknown archive was not named: $(cat "$work/err")"
+grep -qF "$lib/libunheardof.a" "$work/err" || fail "the unknown archive was not named: $(cat "$work/err")"
 "$notices" check "$here/../../packaging/linux/copyright" "$work/unknown.map" 2>/dev/null && fail "check passed an unknown archive"
 
 # Notices without a needed stanza fail the check, which names it.

@@ -228,6 +228,33 @@ TEST_F(ListingRunsTest, DeletingAcrossRunsKeepsTheRest) {
     EXPECT_EQ(saved(), "\\e\x02\r\n");
 }
 
+// A removal that starts inside typed text takes only its end from it: what is left of the
+// typed text stays typed, even where it reads as an escape.
+TEST_F(ListingRunsTest, DeletingFromInsideTypedTextThroughAnEscapeKeepsTheTypedStart) {
+    struct Case {
+        std::u16string typed;  // right before the escape of A\x01B
+        std::size_t at;
+        std::size_t removed;
+        std::u16string text;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {u"\\x41!", 5, 5, u"A\\x41B\r", "A\\x41B\r\n"},   // the typed ! and the whole escape
+        {u"\\x41\\x42", 5, 8, u"A\\x41B\r", "A\\x41B\r\n"},  // the typed \x42 and the whole escape
+        {u"\\x41", 4, 5, u"A\\x4B\r", "A\\x4B\r\n"},      // the typed 1 and the whole escape
+        {u"\\x41", 4, 3, u"A\\x401B\r", "A\\x401B\r\n"},  // the typed 1 and the escape's start
+    };
+    for (const Case& test : cases) {
+        runs_.clear();
+        text_.clear();
+        append({"A\x01" "B"}, "/p");
+        userEdits(1, 0, test.typed);
+        userEdits(test.at, test.removed, u"");
+        EXPECT_EQ(text_, test.text);
+        EXPECT_EQ(saved(), test.saved) << test.at << "+" << test.removed;
+    }
+}
+
 TEST_F(ListingRunsTest, AppendAfterTypedTextStartsANewLine) {
     userEdits(0, 0, u"note");
     append({"/p"}, "/p");

@@ -2,15 +2,26 @@
 // any failure, on full and read-only file systems too, leaves the old file byte for byte
 // and nothing beside it.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -147,18 +158,28 @@ TEST(SafeSave, ReadOnlyFileSystemKeepsTheOldFile) {
 
 // ---- ordinary folders ----
 
-TEST(SafeSave, ReplacesAFileAndKeepsItsPermissions) {
+// Modes the umask would not give a new file, each bit class set on its own somewhere.
+class SafeSaveKeepsPermissions : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(SafeSaveKeepsPermissions, ReplacesAFileAndKeepsItsMode) {
     const TempDir folder;
-    const Umask mask(022);
+    const Umask mask(027);
     const fs::path target = folder.path() / "results.txt";
     writeBytes(target, kOldListing);
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(::chmod(target.c_str(), GetParam()), 0);
 
     EXPECT_FALSE(writeFileReplacing(target, "new\r\n"));
     EXPECT_EQ(readBytes(target), "new\r\n");
-    EXPECT_EQ(permissionsOf(target), 0640u);
+    EXPECT_EQ(permissionsOf(target), GetParam());
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"results.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, SafeSaveKeepsPermissions, ::testing::Values(0640, 0604, 0644, 0600, 0755),
+                         [](const auto& test) {
+                             std::ostringstream name;
+                             name << "mode" << std::oct << test.param;
+                             return name.str();
+                         });
 
 TEST(SafeSave, NewFileIsMadeAsTheUmaskSays) {
     const TempDir folder;
@@ -212,6 +233,276 @@ TEST(SafeSave, FolderInTheWayStaysAsItWas) {
     EXPECT_EQ(readBytes(target / "kept.txt"), kOldListing);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"results.txt"});
     EXPECT_EQ(namesIn(target), std::vector<std::string>{"kept.txt"});
+}
+
+// ---- names that lead elsewhere ----
+
+// What a name is, without following it: "file", "link to X", "fifo", "folder" or "missing".
+std::string kindOf(const fs::path& name) {
+    const fs::file_status status = fs::symlink_status(name);
+    switch (status.type()) {
+    case fs::file_type::regular:
+        return "file";
+    case fs::file_type::symlink:
+        return "link to " + fs::read_symlink(name).string();
+    case fs::file_type::fifo:
+        return "fifo";
+    case fs::file_type::character:
+        return "character device";
+    case fs::file_type::directory:
+        return "folder";
+    case fs::file_type::not_found:
+        return "missing";
+    default:
+        return "other";
+    }
+}
+
+// Links made in a folder of their own, away from the working folder, so that a relative link
+// read against the working folder leads nowhere.
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // link, what it holds
+    const char* saved;           // the name the save is given
+    const char* written;         // the file that must hold the new listing; nullptr: none
+    std::errc error;             // when nothing is written
+};
+
+void PrintTo(const LinkCase& given, std::ostream* out) { *out << given.name; }
+
+const LinkCase kLinkCases[] = {
+    {"relativeLinkInAnotherFolder", {{"links/results.txt", "../real/results.txt"}}, "links/results.txt",
+     "real/results.txt", {}},
+    {"chainOfTwoLinks", {{"links/results.txt", "../links2/next.txt"}, {"links2/next.txt", "../real/results.txt"}},
+     "links/results.txt", "real/results.txt", {}},
+    {"linkInALinkedFolder", {{"links/via", "../links2"}, {"links2/next.txt", "../real/results.txt"}},
+     "links/via/next.txt", "real/results.txt", {}},
+    {"danglingLinkCreatesItsFile", {{"links/results.txt", "../real/new.txt"}}, "links/results.txt", "real/new.txt", {}},
+    {"danglingChainCreatesTheLastFile",
+     {{"links/results.txt", "../links2/next.txt"}, {"links2/next.txt", "../real/new.txt"}}, "links/results.txt",
+     "real/new.txt", {}},
+    {"danglingLinkIntoAMissingFolder", {{"links/results.txt", "../missing/new.txt"}}, "links/results.txt", nullptr,
+     std::errc::no_such_file_or_directory},
+    {"linkToItself", {{"links/results.txt", "results.txt"}}, "links/results.txt", nullptr,
+     std::errc::too_many_symbolic_link_levels},
+    {"loopOfTwoLinks", {{"links/results.txt", "../links2/next.txt"}, {"links2/next.txt", "../links/results.txt"}},
+     "links/results.txt", nullptr, std::errc::too_many_symbolic_link_levels},
+    {"linkToAFolder", {{"links/results.txt", "../real"}}, "links/results.txt", nullptr, std::errc::is_a_directory},
+};
+
+// Makes another folder the working folder for one test.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(old_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path old_;
+};
+
+class SafeSaveThroughLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SafeSaveThroughLinks, WritesWhereTheLinksLeadAndKeepsThem) {
+    const LinkCase& given = GetParam();
+    const TempDir folder;
+    for (const char* sub : {"links", "links2", "real", "working", "working/deeper"}) {
+        fs::create_directory(folder.path() / sub);
+    }
+    // Links read against the working folder would lead in here, where nothing matches.
+    const WorkingFolder working(folder.path() / "working" / "deeper");
+    const fs::path old = folder.path() / "real" / "results.txt";
+    writeBytes(old, kOldListing);
+    for (const auto& [link, holds] : given.links) {
+        fs::create_symlink(holds, folder.path() / link);
+    }
+    const auto kindsOfLinks = [&] {
+        std::vector<std::string> kinds;
+        for (const auto& link : given.links) {
+            kinds.push_back(kindOf(folder.path() / link.first));
+        }
+        return kinds;
+    };
+    const std::vector<std::string> linksBefore = kindsOfLinks();
+    std::map<std::string, std::vector<std::string>> namesAfter;
+    for (const char* sub : {"links", "links2", "real", "working", "working/deeper"}) {
+        namesAfter[sub] = namesIn(folder.path() / sub);
+    }
+    if (given.written != nullptr && !fs::exists(folder.path() / given.written)) {
+        const fs::path written(given.written);
+        std::vector<std::string>& names = namesAfter[written.parent_path().string()];
+        names.push_back(written.filename().string());
+        std::sort(names.begin(), names.end());
+    }
+
+    const std::error_code error = writeFileReplacing(folder.path() / given.saved, "new\r\n");
+
+    EXPECT_EQ(kindsOfLinks(), linksBefore);
+    if (given.written != nullptr) {
+        EXPECT_FALSE(error) << error.message();
+        EXPECT_EQ(kindOf(folder.path() / given.written), "file");
+        EXPECT_EQ(readBytes(folder.path() / given.written), "new\r\n");
+    } else {
+        EXPECT_EQ(error, given.error) << error.message();
+        EXPECT_EQ(readBytes(old), kOldListing);
+    }
+    // Nothing else appeared, and nothing was left beside a link or the file.
+    for (const auto& [sub, names] : namesAfter) {
+        EXPECT_EQ(namesIn(folder.path() / sub), names) << sub;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SafeSaveThroughLinks, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// ---- devices and FIFOs: written into, never replaced ----
+
+// A descriptor the test opened, closed when it ends.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() { close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int get() const { return fd_; }
+    void close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// Everything the FIFO holds now, without waiting for more.
+std::string drain(int fd) {
+    std::string bytes;
+    std::array<char, 4096> buffer{};
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// Saves on a thread of its own, so that a save that waits for ever fails the test instead
+// of hanging it; unblock() must then let the save end.
+template <typename Unblock>
+std::error_code saveWithin(const fs::path& target, std::string_view bytes, Unblock unblock, bool& waited) {
+    std::future<std::error_code> saved = std::async(std::launch::async, [&] { return writeFileReplacing(target, bytes); });
+    waited = saved.wait_for(kPatience) != std::future_status::ready;
+    if (waited) {
+        unblock();
+    }
+    return saved.get();
+}
+
+class SafeSaveIntoFifo : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(::mkfifo(fifo_.c_str(), 0644), 0) << std::strerror(errno); }
+    const TempDir folder_;
+    const fs::path fifo_ = folder_.path() / "pipe.txt";
+};
+
+TEST_F(SafeSaveIntoFifo, ReaderGetsTheListingAndTheFifoStays) {
+    const fs::path link = folder_.path() / "link.txt";
+    fs::create_symlink("pipe.txt", link);
+    fs::create_directory(folder_.path() / "working");
+    const WorkingFolder working(folder_.path() / "working");
+    for (const fs::path& target : {fifo_, link}) {
+        OpenFile reader(::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK));
+        ASSERT_GE(reader.get(), 0);
+        EXPECT_FALSE(writeFileReplacing(target, kOldListing)) << target;
+        EXPECT_EQ(drain(reader.get()), kOldListing) << target;
+        EXPECT_EQ(kindOf(fifo_), "fifo");
+        EXPECT_EQ(kindOf(link), "link to pipe.txt");
+        EXPECT_EQ(namesIn(folder_.path()), (std::vector<std::string>{"link.txt", "pipe.txt", "working"}));
+        EXPECT_TRUE(namesIn(folder_.path() / "working").empty());
+    }
+}
+
+TEST_F(SafeSaveIntoFifo, NoReaderFailsAtOnce) {
+    bool waited = false;
+    const std::error_code error = saveWithin(fifo_, "new\r\n", [&] { OpenFile(::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK)); }, waited);
+    EXPECT_FALSE(waited) << "the save waited for a reader";
+    EXPECT_EQ(error, std::errc::no_such_device_or_address) << error.message();
+    EXPECT_EQ(namesIn(folder_.path()), std::vector<std::string>{"pipe.txt"});
+    EXPECT_EQ(kindOf(fifo_), "fifo");
+}
+
+// A listing larger than the pipe holds, read slowly: the save waits for the reader as any
+// writer does.
+TEST_F(SafeSaveIntoFifo, SlowReaderGetsEveryByte) {
+    const std::string listing = listingOf(1024 * 1024);
+    OpenFile reader(::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_GE(reader.get(), 0);
+    std::string received;
+    std::future<std::error_code> saved = std::async(std::launch::async, [&] { return writeFileReplacing(fifo_, listing); });
+    pollfd readable{reader.get(), POLLIN, 0};
+    while (received.size() < listing.size() && ::poll(&readable, 1, 10000) > 0) {
+        const std::string more = drain(reader.get());
+        if (more.empty()) {
+            break;  // the writer has gone
+        }
+        received += more;
+    }
+    ASSERT_EQ(saved.wait_for(kPatience), std::future_status::ready);
+    EXPECT_FALSE(saved.get());
+    EXPECT_EQ(received.size(), listing.size());
+    EXPECT_TRUE(received == listing);
+}
+
+// A reader that stops reading and goes away: the save reports the broken pipe, and the
+// program lives on (SIGPIPE would end it).
+TEST_F(SafeSaveIntoFifo, ReaderGoingAwayFailsTheSave) {
+    const std::string listing = listingOf(1024 * 1024);
+    OpenFile reader(::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_GE(reader.get(), 0);
+    std::future<std::error_code> saved = std::async(std::launch::async, [&] { return writeFileReplacing(fifo_, listing); });
+    pollfd readable{reader.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 10000), 1);
+    std::array<char, 16> firstBytes{};
+    EXPECT_EQ(::read(reader.get(), firstBytes.data(), firstBytes.size()), 16);
+    reader.close();
+    ASSERT_EQ(saved.wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(saved.get(), std::errc::broken_pipe);
+    EXPECT_EQ(kindOf(fifo_), "fifo");
+}
+
+// A null device made for the test (only root may make one): a link to a device writes into
+// it, and the node stays as it was. The node lives in the test's folder, so that a fault
+// here can replace nothing the system needs.
+TEST(SafeSave, DeviceIsWrittenIntoAndStays) {
+    const TempDir folder;
+    const fs::path device = folder.path() / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
+    }
+    const fs::path link = folder.path() / "results.txt";
+    fs::create_symlink(device, link);
+    for (const fs::path& target : {device, link}) {
+        EXPECT_FALSE(writeFileReplacing(target, kOldListing)) << target;
+        struct stat info {};
+        ASSERT_EQ(::lstat(device.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode)) << target;
+        EXPECT_EQ(info.st_rdev, ::makedev(1, 3)) << target;
+        EXPECT_EQ(kindOf(link), "link to " + device.string());
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"null", "results.txt"}));
+    }
+}
+
+TEST(SafeSave, SocketIsRefusedAndStays) {
+    const TempDir folder;
+    const fs::path socketFile = folder.path() / "results.txt";
+    ASSERT_EQ(::mknod(socketFile.c_str(), S_IFSOCK | 0644, 0), 0) << std::strerror(errno);
+    EXPECT_EQ(writeFileReplacing(socketFile, "new\r\n"), std::errc::operation_not_supported);
+    EXPECT_EQ(fs::symlink_status(socketFile).type(), fs::file_type::socket);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"results.txt"});
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
-// quarrow-list.exe under wine against the Linux quarrow-list on the same images: the same
-// reports, messages and exit statuses. Only the order of keys may differ, where Windows'
-// collation differs from ICU's; the .exe's order is then checked against CompareStringEx
-// itself by a small Windows program. Both commands run in the images' folder with relative
-// paths, so that the path lines are the same bytes on both.
+// quarrow-list.exe under wine against the Linux quarrow-list on the same images, archives and
+// folders: the same reports, messages and exit statuses. Only the order of keys may differ,
+// where Windows' collation differs from ICU's; the .exe's order is then checked against
+// CompareStringEx itself by a small Windows program. Both commands run in the images' folder
+// with relative paths, so that the path lines are the same bytes on both, but for the
+// separator below what was typed: an archive's members and a folder's entries show with '\'
+// on Windows, as Explorer shows them.
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <locale.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveWriter.h"
+#include "FixtureImages.h"
 #include "ImageBuilder.h"
 #include "Process.h"
 #include "TempDir.h"
@@ -20,10 +28,18 @@
 namespace quarrow {
 namespace {
 
+using testing::ArchiveKind;
+using testing::bytesOf;
+using testing::gamesImage;
+using testing::gzipped;
 using testing::ImageBuilder;
+using testing::Member;
+using testing::ProcessOptions;
 using testing::ProcessResult;
 using testing::runProcess;
 using testing::TempDir;
+using testing::workImage;
+using testing::writeArchive;
 
 constexpr std::int32_t kRoot = layout::kRootBlock;
 
@@ -71,9 +87,7 @@ ImageBuilder randomDisk() {
 class WineCommand : public ::testing::Test {
 public:
     void SetUp() override {
-        ImageBuilder games("Games");
-        games.addFile(kRoot, "Zork");
-        games.addFile(games.addDirectory(kRoot, "s"), "startup-sequence");
+        const ImageBuilder games = gamesImage();
         dir.write("games.adf", games);
         dir.write("collation.adf", collationDisk());
         dir.write("random.adf", randomDisk());
@@ -81,13 +95,14 @@ public:
         dir.write("caf\xC3\xA9 \xE2\x98\x83.adf", games);
         std::filesystem::create_directory(dir.path() / "sub");
         dir.write("sub/inner.adf", games);
+        writeCollections();
     }
 
-    ProcessResult linuxList(const std::vector<std::string>& arguments) const {
-        return runIn({QUARROW_LIST_PATH}, arguments);
+    ProcessResult linuxList(const std::vector<std::string>& arguments, const ProcessOptions& options = {}) const {
+        return runIn({QUARROW_LIST_PATH}, arguments, options);
     }
-    ProcessResult windowsList(const std::vector<std::string>& arguments) const {
-        return runIn({QUARROW_WINE_PATH, requiredEnvironment("QUARROW_LIST_EXE")}, arguments);
+    ProcessResult windowsList(const std::vector<std::string>& arguments, const ProcessOptions& options = {}) const {
+        return runIn({QUARROW_WINE_PATH, requiredEnvironment("QUARROW_LIST_EXE")}, arguments, options);
     }
     // Runs key-order-check.exe on keys in the order given; its report, or "" when it passed.
     std::string windowsKeyOrderFaults(const std::vector<std::string>& keys) const {
@@ -105,12 +120,133 @@ public:
     TempDir dir;
 
 private:
-    ProcessResult runIn(std::vector<std::string> command, const std::vector<std::string>& arguments) const {
+    // Archives of each kind the Windows build links a codec for, a gzipped image, a folder
+    // tree of them with a file to skip, and a damaged zip, alone and in a folder.
+    void writeCollections() const {
+        const std::string games = bytesOf(gamesImage());
+        const std::filesystem::path root = dir.path();
+        writeArchive(root / "disks.zip", ArchiveKind{"zip", ""},
+                     {Member{"games.adf", games}, Member{"readme.txt", "skipped"},
+                      Member{"more/collation.adf", bytesOf(collationDisk())},
+                      Member{"more/\xC3\x84rger \xE2\x98\x83.adf", games}});
+        writeArchive(root / "disks.7z", ArchiveKind{"7zip", ""},
+                     {Member{"work/games.adf", games}, Member{"blank.adf", bytesOf(ImageBuilder::blank())},
+                      Member{"games.ADZ", gzipped(games)}});
+        dir.writeBytes("games.adz", gzipped(games));
+
+        std::filesystem::create_directories(root / "set" / "caf\xC3\xA9 \xE2\x98\x83");
+        dir.write("set/b.adf", gamesImage());
+        dir.writeBytes("set/notes.txt", "skipped");
+        writeArchive(root / "set" / "A.zip", ArchiveKind{"zip", ""}, {Member{"x/games.adf", games}});
+        dir.writeBytes("set/caf\xC3\xA9 \xE2\x98\x83/inner.adz", gzipped(games));
+        std::filesystem::copy_file(LHA_FIXTURE, root / "set" / "old.lha");
+        writeArchive(root / "set" / "Zeta.tar.bz2", ArchiveKind{"pax", "bzip2"}, {Member{"games.adf", games}});
+        writeArchive(root / "set" / "Zeta.tar.xz", ArchiveKind{"pax", "xz"}, {Member{"w/work.adf", bytesOf(workImage())}});
+
+        // Cut in the middle: neither its central directory nor its second member is there.
+        const std::filesystem::path whole = root / "whole.zip";
+        writeArchive(whole, ArchiveKind{"zip", ""}, {Member{"games.adf", games}, Member{"work.adf", bytesOf(workImage())}});
+        std::ifstream in(whole, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        in.close();
+        std::filesystem::remove(whole);
+        dir.writeBytes("damaged.zip", bytes.substr(0, bytes.size() / 2));
+        std::filesystem::create_directory(root / "broken");
+        dir.writeBytes("broken/damaged.zip", bytes.substr(0, bytes.size() / 2));
+
+        // Member names beyond ASCII: a tar's bytes, UTF-8 and Latin-1, and a 7z's UTF-16.
+        writeArchive(root / "names.tar", ArchiveKind{"ustar", ""},
+                     {Member{"L\xE4tin.adf", games}, Member{"\xC3\x84rger \xE2\x98\x83.adf", games}});
+        const Utf8Names names;
+        writeArchive(root / "names.7z", ArchiveKind{"7zip", ""}, {Member{"Spiele/\xC3\x84rger \xE2\x98\x83.adf", games}});
+    }
+
+    // While one lives, libarchive takes this thread's names as UTF-8 (to write 7z's UTF-16).
+    class Utf8Names {
+    public:
+        Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{})) {
+            if (utf8_ == locale_t{}) {
+                throw std::runtime_error("no C.UTF-8 locale");
+            }
+            previous_ = uselocale(utf8_);
+        }
+        ~Utf8Names() {
+            uselocale(previous_);
+            freelocale(utf8_);
+        }
+        Utf8Names(const Utf8Names&) = delete;
+        Utf8Names& operator=(const Utf8Names&) = delete;
+
+    private:
+        locale_t utf8_;
+        locale_t previous_{};
+    };
+
+    ProcessResult runIn(std::vector<std::string> command, const std::vector<std::string>& arguments,
+                        const ProcessOptions& options = {}) const {
         command.insert(command.begin(), {"/usr/bin/env", "-C", dir.path().string()});
         command.insert(command.end(), arguments.begin(), arguments.end());
-        return runProcess(command);
+        return runProcess(command, options);
     }
 };
+
+// The path Windows shows for one Linux shows: the argument it comes from as typed, then the
+// rest (an archive's members, a folder's entries) with '\' for '/'. A line that comes from
+// no argument (the help's) is left as it is.
+std::string windowsPath(const std::string& path, const std::vector<std::string>& arguments) {
+    std::size_t typed = 0;
+    for (const std::string& argument : arguments) {
+        if (!argument.empty() && path.starts_with(argument) &&
+            (path.size() == argument.size() || argument.ends_with('/') || path[argument.size()] == '/')) {
+            typed = std::max(typed, argument.size());
+        }
+    }
+    std::string shown = path;
+    if (typed == 0) {
+        return shown;
+    }
+    std::replace(shown.begin() + static_cast<std::ptrdiff_t>(typed), shown.end(), '/', '\\');
+    return shown;
+}
+
+// Applies fix to each line of text (without its CR, with --crlf) and joins them again.
+template <typename Fix>
+std::string eachLine(const std::string& text, Fix fix) {
+    std::string fixed;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(start, end - start);
+        const bool cr = line.ends_with('\r');
+        if (cr) {
+            line.pop_back();
+        }
+        fixed += fix(line) + (cr ? "\r" : "") + (end < text.size() ? "\n" : "");
+        start = end + 1;
+    }
+    return fixed;
+}
+
+// Linux's reports as Windows shows them: its path lines (those that do not start with a space).
+std::string windowsReports(const std::string& linuxOut, const std::vector<std::string>& arguments) {
+    return eachLine(linuxOut, [&](const std::string& line) {
+        return line.empty() || line.front() == ' ' ? line : windowsPath(line, arguments);
+    });
+}
+
+// Linux's error lines as Windows shows them: "quarrow-list: PATH: MESSAGE".
+std::string windowsErrors(const std::string& linuxErr, const std::vector<std::string>& arguments) {
+    const std::string program = "quarrow-list: ";
+    return eachLine(linuxErr, [&](const std::string& line) {
+        const std::size_t message = line.rfind(": ");
+        if (!line.starts_with(program) || message == std::string::npos || message < program.size()) {
+            return line;
+        }
+        const std::string path = line.substr(program.size(), message - program.size());
+        return program + windowsPath(path, arguments) + line.substr(message);
+    });
+}
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -191,11 +327,101 @@ TEST_P(WineCommandOptions, GiveTheSameReportsAsOnLinux) {
     EXPECT_EQ(reordered > 0, listed);
 }
 
+// A zip (the collation disk among its members), a 7z, a gzipped image and a folder tree
+// holding images, archives of each kind and a file to skip.
+TEST_P(WineCommandOptions, ListCollectionsAsOnLinux) {
+    std::vector<std::string> arguments = GetParam();
+    for (const char* file : {"disks.zip", "disks.7z", "games.adz", "set"}) {
+        arguments.emplace_back(file);
+    }
+    const ProcessResult onLinux = linuxList(arguments);
+    const ProcessResult onWindows = windowsList(arguments);
+    EXPECT_EQ(onLinux.exitStatus, 0) << onLinux.err;
+    EXPECT_EQ(onWindows.exitStatus, 0) << onWindows.err;
+    EXPECT_EQ(onWindows.err, onLinux.err);
+    // Below what was typed, '\' on Windows: there is something for the separators to differ in.
+    const std::string expected = windowsReports(onLinux.out, arguments);
+    ASSERT_NE(expected, onLinux.out) << onLinux.out;
+    const int reordered = expectSameReports(*this, expected, onWindows.out);
+    const bool listed = std::find(arguments.begin(), arguments.end(), "--no-list") == arguments.end() &&
+                        std::find(arguments.begin(), arguments.end(), "--ndos-only") == arguments.end();
+    EXPECT_EQ(reordered > 0, listed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Options, WineCommandOptions,
                          ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--crlf"},
                                            std::vector<std::string>{"--no-label"},
                                            std::vector<std::string>{"--no-list", "--crlf"},
-                                           std::vector<std::string>{"--ndos-only"}));
+                                           std::vector<std::string>{"--ndos-only"},
+                                           std::vector<std::string>{"-j", "1"},
+                                           std::vector<std::string>{"--jobs", "4", "--no-label"}));
+
+// The paths themselves, written out: members and folder entries below what was typed
+// with '\', also in an error line, and a folder typed with '/' kept as typed.
+TEST_F(WineCommand, ShowMembersAndFolderEntriesWithBackslashes) {
+    const ProcessResult result = windowsList({"--no-label", "--no-list", "disks.7z", "set/", "broken"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out,
+              "\ndisks.7z\\work\\games.adf\n"
+              "\ndisks.7z\\blank.adf\n\n        Not a standard AmigaDOS disk\n"
+              "\ndisks.7z\\games.ADZ\n"
+              "\nset/A.zip\\x\\games.adf\n"
+              "\nset/b.adf\n"
+              "\nset/caf\xC3\xA9 \xE2\x98\x83\\inner.adz\n"
+              "\nset/old.lha\\games.adf\n"
+              "\nset/old.lha\\blank.adf\n\n        Not a standard AmigaDOS disk\n"
+              "\nset/old.lha\\disks\\work.adf\n"
+              "\nset/Zeta.tar.bz2\\games.adf\n"
+              "\nset/Zeta.tar.xz\\w\\work.adf\n");
+    EXPECT_EQ(result.err, "quarrow-list: broken\\damaged.zip: Damaged archive\n");
+}
+
+// Member names beyond ASCII come out as UTF-8, as Windows paths do: a tar's bytes as they
+// are where they are UTF-8, else read as Latin-1, and a 7z's UTF-16 names.
+TEST_F(WineCommand, ShowMemberNamesAsUtf8) {
+    const ProcessResult result = windowsList({"--no-label", "--no-list", "names.tar", "names.7z"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "\nnames.tar\\L\xC3\xA4tin.adf\n"
+              "\nnames.tar\\\xC3\x84rger \xE2\x98\x83.adf\n"
+              "\nnames.7z\\Spiele\\\xC3\x84rger \xE2\x98\x83.adf\n");
+}
+
+// One JSON object per image, on four threads: the same objects as on Linux, the paths but
+// for their separators.
+TEST_F(WineCommand, JsonOnSeveralThreadsGivesTheSameObjects) {
+    const std::vector<std::string> arguments{"--json", "-j", "4", "disks.7z", "games.adz", "set", "notes.txt"};
+    const ProcessResult onLinux = linuxList(arguments);
+    const ProcessResult onWindows = windowsList(arguments);
+    EXPECT_EQ(onWindows.exitStatus, 0) << onWindows.err;
+    EXPECT_EQ(onWindows.exitStatus, onLinux.exitStatus);
+    EXPECT_EQ(onWindows.err, onLinux.err);
+    const std::vector<std::string> onLinuxLines = linesOf(onLinux.out);
+    const std::vector<std::string> onWindowsLines = linesOf(onWindows.out);
+    ASSERT_EQ(onWindowsLines.size(), onLinuxLines.size()) << onWindows.out;
+    ASSERT_GT(onLinuxLines.size(), 10u);
+    for (std::size_t i = 0; i + 1 < onLinuxLines.size(); ++i) {
+        nlohmann::json expected = nlohmann::json::parse(onLinuxLines[i]);
+        expected["path"] = windowsPath(expected["path"].get<std::string>(), arguments);
+        EXPECT_EQ(nlohmann::json::parse(onWindowsLines[i]), expected) << "line " << i;
+    }
+    EXPECT_EQ(onWindowsLines.back(), "");
+}
+
+// An image, a gzipped image or an archive from standard input, read as bytes: a gzip stream
+// holds the bytes text mode would change (CR LF, Ctrl-Z).
+TEST_F(WineCommand, ReadsStandardInputAsOnLinux) {
+    for (const char* file : {"games.adf", "games.adz", "disks.zip"}) {
+        ProcessOptions input;
+        input.stdinFile = (dir.path() / file).string();
+        const ProcessResult onLinux = linuxList({"--no-label", "-"}, input);
+        const ProcessResult onWindows = windowsList({"--no-label", "-"}, input);
+        EXPECT_EQ(onLinux.exitStatus, 0) << file << ": " << onLinux.err;
+        EXPECT_EQ(onWindows.exitStatus, 0) << file << ": " << onWindows.err;
+        EXPECT_EQ(onWindows.err, onLinux.err) << file;
+        expectSameReports(*this, windowsReports(onLinux.out, {"-"}), onWindows.out);
+    }
+}
 
 TEST_F(WineCommand, CrlfListingEndsEveryLineWithCrLfAndNoLoneLf) {
     const std::string out = windowsList({"--crlf", "games.adf", "notes.txt"}).out;
@@ -241,14 +467,17 @@ TEST_P(WineCommandFailures, GiveTheSameMessagesAndStatus) {
     const ProcessResult onWindows = windowsList(c.arguments);
     EXPECT_EQ(onLinux.exitStatus, c.exitStatus) << c.what;
     EXPECT_EQ(onWindows.exitStatus, c.exitStatus) << c.what;
-    EXPECT_EQ(onWindows.err, onLinux.err) << c.what;
-    EXPECT_EQ(onWindows.out, onLinux.out) << c.what;
+    EXPECT_EQ(onWindows.err, windowsErrors(onLinux.err, c.arguments)) << c.what;
+    EXPECT_EQ(onWindows.out, windowsReports(onLinux.out, c.arguments)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WineCommandFailures,
     ::testing::Values(FailureCase{"missing file among good ones", {"games.adf", "missing.adf", "notes.txt"}, 1},
-                      FailureCase{"a folder", {"--no-list", "sub", "games.adf"}, 1},
+                      FailureCase{"a damaged archive between a folder and an image",
+                                  {"--no-list", "sub", "damaged.zip", "games.adf"},
+                                  1},
+                      FailureCase{"a damaged archive in a folder", {"--no-label", "broken", "games.adz"}, 1},
                       FailureCase{"unknown option", {"--bogus", "games.adf"}, 2},
                       FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"help", {"--help"}, 0},
                       FailureCase{"version", {"--version"}, 0}));

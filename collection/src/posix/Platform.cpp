@@ -1,6 +1,7 @@
 // Collections on POSIX systems: paths are bytes, folders are told apart by device and inode.
 
 #include <archive.h>
+#include <archive_entry.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -24,12 +25,22 @@ std::string memberReportPath(std::string_view archivePath, std::string_view memb
     return path;
 }
 
-std::string childReportPath(std::string_view folderPath, const std::filesystem::path& name) {
+std::string memberName(archive_entry* entry) {
+    if (const char* name = archive_entry_pathname_utf8(entry)) {
+        return name;
+    }
+    if (const char* name = archive_entry_pathname(entry)) {
+        return name;
+    }
+    return {};
+}
+
+std::string childReportPath(std::string_view folderPath, std::string_view shownName) {
     std::string path(folderPath);
     if (!path.ends_with(kPathSeparator)) {
         path.push_back(kPathSeparator);
     }
-    path.append(name.native());
+    path.append(shownName);
     return path;
 }
 

@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <archive.h>
+#include <archive_entry.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -49,12 +50,27 @@ std::string memberReportPath(std::string_view archivePath, std::string_view memb
     return path;
 }
 
-std::string childReportPath(std::string_view folderPath, const std::filesystem::path& name) {
+std::string memberName(archive_entry* entry) {
+    // In the C locale libarchive gives a name stored as bytes (tar, LhA, most zips) back as
+    // those bytes, kept where they are UTF-8, and widened byte by byte, which reads them as
+    // Latin-1, the Amiga's own character set. A name stored as Unicode (7z, a zip's UTF-8
+    // name) it gives whole only in UTF-16: its narrow forms fail beyond Latin-1.
+    const char* bytes = archive_entry_pathname(entry);
+    if (bytes != nullptr && win32::widenUtf8(bytes)) {
+        return bytes;
+    }
+    if (const wchar_t* wide = archive_entry_pathname_w(entry)) {
+        return win32::narrowToUtf8(wide);
+    }
+    return bytes != nullptr ? bytes : std::string();
+}
+
+std::string childReportPath(std::string_view folderPath, std::string_view shownName) {
     std::string path(folderPath);
     if (path.empty() || !isSeparator(path.back())) {
         path.push_back(kPathSeparator);
     }
-    path.append(reportName(name));
+    path.append(shownName);
     return path;
 }
 

@@ -1,7 +1,9 @@
 #include "quarrow/ui/SafeSave.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,17 +109,51 @@ private:
     Descriptor descriptor_;
 };
 
-// The file a save replaces: a symbolic link is followed to the file it leads to, so that the
-// link stays.
-fs::path replacedFile(const fs::path& target) {
+// Where a save lands: the chosen name with every symbolic link on the way followed.
+struct Destination {
     std::error_code error;
-    if (fs::is_symlink(target, error)) {
-        fs::path resolved = fs::canonical(target, error);
-        if (!error) {
-            return resolved;
+    fs::path file;            // in a folder named without links
+    bool exists = false;
+    struct stat info {};      // what is there, when something is
+};
+
+// The kernel's own limit on links followed in one lookup.
+constexpr int kMostLinks = 40;
+
+// Follows links as the kernel does when a program opens the name: a relative link leads on
+// from the folder the link is in, and a link may lead to another. A link that leads nowhere
+// gives the name to create.
+Destination followLinks(const fs::path& target) {
+    fs::path name = target;
+    for (int links = 0;; ++links) {
+        Destination found;
+        // The folder's own links are resolved first: a relative link's ".." is taken from
+        // where the link really is.
+        const fs::path folder = fs::canonical(name.has_parent_path() ? name.parent_path() : fs::path("."), found.error);
+        if (found.error) {
+            return found;
         }
+        found.file = folder / name.filename();
+        if (::lstat(found.file.c_str(), &found.info) != 0) {
+            if (errno != ENOENT) {
+                found.error = lastError();
+            }
+            return found;
+        }
+        found.exists = true;
+        if (!S_ISLNK(found.info.st_mode)) {
+            return found;
+        }
+        if (links == kMostLinks) {
+            found.error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+            return found;
+        }
+        const fs::path leadsTo = fs::read_symlink(found.file, found.error);
+        if (found.error) {
+            return found;
+        }
+        name = leadsTo.is_absolute() ? leadsTo : folder / leadsTo;
     }
-    return target;
 }
 
 // ".results.txt.abcdef.tmp": hidden, and recognisable as the listing's if a crash leaves it.
@@ -129,11 +165,7 @@ std::string temporaryStem(const fs::path& file) {
 }
 
 // An existing file's permissions carry over; its owner too where the system lets us.
-std::error_code keepPermissionsOf(const fs::path& file, int fd) {
-    struct stat old {};
-    if (::stat(file.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
-        return {};
-    }
+std::error_code keepPermissionsOf(const struct stat& old, int fd) {
     if (::fchmod(fd, old.st_mode & kPermissionBits) != 0) {
         return lastError();
     }
@@ -180,11 +212,72 @@ std::error_code syncFolder(Descriptor& folder) {
     return error ? error : closed;
 }
 
-}  // namespace
+// A FIFO whose reader has gone answers a write with SIGPIPE, which would end the program.
+// Held back for the write, the signal becomes an EPIPE error, and is taken back afterwards.
+class BrokenPipeHeld {
+public:
+    BrokenPipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        alreadyPending_ = pending();
+        pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+    }
+    ~BrokenPipeHeld() {
+        if (!alreadyPending_ && pending()) {
+            const timespec now{};
+            static_cast<void>(sigtimedwait(&pipe_, nullptr, &now));
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    BrokenPipeHeld(const BrokenPipeHeld&) = delete;
+    BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
 
-std::error_code writeFileReplacing(const fs::path& target, std::string_view bytes) {
-    const fs::path file = replacedFile(target);
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+private:
+    static bool pending() {
+        sigset_t signals;
+        return sigpending(&signals) == 0 && sigismember(&signals, SIGPIPE) == 1;
+    }
+
+    sigset_t pipe_{};
+    sigset_t before_{};
+    bool alreadyPending_ = false;
+};
+
+bool takesBytesInPlace(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
+
+// A device or a FIFO takes the bytes as they come: there is no old file to keep, nothing to
+// replace and nothing on a disk to sync.
+std::error_code writeInPlace(const fs::path& file, std::string_view bytes) {
+    // Opened without waiting: a FIFO that no one reads fails with ENXIO instead of blocking
+    // until a reader comes.
+    Descriptor opened(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.isOpen()) {
+        return lastError();
+    }
+    struct stat info {};
+    if (::fstat(opened.get(), &info) != 0) {
+        return lastError();
+    }
+    // Something else may have taken the name since it was looked at.
+    if (!takesBytesInPlace(info.st_mode)) {
+        return std::make_error_code(std::errc::operation_not_supported);
+    }
+    // The writes wait for a slow reader, as any program's do.
+    const int flags = ::fcntl(opened.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(opened.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return lastError();
+    }
+    const BrokenPipeHeld held;
+    if (const std::error_code error = writeAll(opened.get(), bytes)) {
+        return error;
+    }
+    return opened.close();
+}
+
+// A new file beside the old one, synced, then renamed over it.
+std::error_code replaceFile(const Destination& destination, std::string_view bytes) {
+    const fs::path& file = destination.file;
+    const fs::path folder = file.parent_path();
 
     // Opened before anything is replaced, so that no failure to open it comes after.
     Descriptor folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -193,8 +286,8 @@ std::error_code writeFileReplacing(const fs::path& target, std::string_view byte
     }
     TemporaryFile temporary;
     std::error_code error = temporary.create(folder, temporaryStem(file));
-    if (!error) {
-        error = keepPermissionsOf(file, temporary.descriptor().get());
+    if (!error && destination.exists) {
+        error = keepPermissionsOf(destination.info, temporary.descriptor().get());
     }
     if (!error) {
         error = writeAll(temporary.descriptor().get(), bytes);
@@ -213,6 +306,29 @@ std::error_code writeFileReplacing(const fs::path& target, std::string_view byte
     }
     temporary.becameTarget();
     return syncFolder(folderDescriptor);
+}
+
+}  // namespace
+
+std::error_code writeFileReplacing(const fs::path& target, std::string_view bytes) {
+    const Destination destination = followLinks(target);
+    if (destination.error) {
+        return destination.error;
+    }
+    if (destination.exists) {
+        const mode_t mode = destination.info.st_mode;
+        if (takesBytesInPlace(mode)) {
+            return writeInPlace(destination.file, bytes);
+        }
+        if (S_ISDIR(mode)) {
+            return std::make_error_code(std::errc::is_a_directory);
+        }
+        // A socket takes no bytes, and a block device is a whole disk.
+        if (!S_ISREG(mode)) {
+            return std::make_error_code(std::errc::operation_not_supported);
+        }
+    }
+    return replaceFile(destination, bytes);
 }
 
 }  // namespace quarrow::ui
