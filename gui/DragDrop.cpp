@@ -87,6 +87,9 @@ constexpr int kProgressDelayMs = 500;
 // window repaints, scrolls and moves while a large drop comes in.
 constexpr std::size_t kReportsAtOnce = 32;
 constexpr qint64 kAppendingMs = 25;
+// Reports are taken at most this often, so that each take (and the repaint after it) carries
+// many of them: a repaint per image or two would cost more than reading them.
+constexpr qint64 kTakeIntervalMs = 20;
 // The progress dialog's path line is cut in its middle to this width.
 constexpr int kProgressPathWidth = 420;
 
@@ -215,6 +218,14 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
     progressDelay_.setSingleShot(true);
     progressDelay_.setInterval(kProgressDelayMs);
     connect(&progressDelay_, &QTimer::timeout, this, &TForm1::showProgress);
+    nextTake_.setSingleShot(true);
+    connect(&nextTake_, &QTimer::timeout, this, [this] {
+        try {
+            takeWaitingReports();
+        } catch (...) {
+            showError(std::current_exception());
+        }
+    });
 
     FormCreate();
     // The size is set above; Qt delivers the resize event only when the window is shown,
@@ -329,7 +340,7 @@ void TForm1::customEvent(QEvent* event) {
     if (event->type() == ReportsWaiting::type()) {
         // Qt does not let exceptions pass through its code.
         try {
-            takeWaitingReports();
+            scheduleTake();
         } catch (...) {
             showError(std::current_exception());
         }
@@ -457,10 +468,24 @@ void TForm1::dropFiles(const std::vector<std::string>& files) {
     progressDelay_.start();
 }
 
+// Takes the reports now, or once kTakeIntervalMs have passed since the last take.
+void TForm1::scheduleTake() {
+    if (!reading_ || nextTake_.isActive()) {
+        return;
+    }
+    const qint64 since = lastTake_.isValid() ? lastTake_.elapsed() : kTakeIntervalMs;
+    if (since >= kTakeIntervalMs) {
+        takeWaitingReports();
+    } else {
+        nextTake_.start(static_cast<int>(kTakeIntervalMs - since));
+    }
+}
+
 void TForm1::takeWaitingReports() {
     if (!reading_) {
         return;  // posted before the drop ended
     }
+    lastTake_.start();
     QElapsedTimer appending;
     appending.start();
     for (;;) {
@@ -539,6 +564,8 @@ void TForm1::endDrop() {
     const ui::DropSummary summary = reading_ ? reading_->summary() : ui::DropSummary{};
     reading_.reset();
     progressDelay_.stop();
+    nextTake_.stop();
+    lastTake_.invalidate();
     if (progress_) {
         disconnect(progress_, nullptr, this, nullptr);
         progress_->hide();

@@ -2,6 +2,7 @@
 // The Quarrow window: a drop box for disk image files, the listing of their reports, the
 // report options, and the Save List and Clear List commands.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -107,6 +108,7 @@ private:
     void keepOptionsConsistent(ui::OptionBox changed);
     void appendReport(const std::string& path, const ReportLines& lines);
     void catchUpListing();
+    void scheduleTake();
     void takeWaitingReports();
     void showProgress();
     void updateProgress();
@@ -132,6 +134,8 @@ private:
     std::unique_ptr<ui::DropReading> reading_;
     QPointer<QProgressDialog> progress_;
     QTimer progressDelay_;
+    QTimer nextTake_;          // the next take of reports, when the last was a moment ago
+    QElapsedTimer lastTake_;
 
     bool followEnd_ = false;      // the view showed the end when a report came in
     bool catchUpPosted_ = false;  // a ListingCatchUp event is on its way
