@@ -1,6 +1,7 @@
 // libFuzzer target for collections: every input is read as a file named on the command line
 // (through a memory file, so the file path runs as it does for a real file: a bare image,
-// or libarchive's seekable readers) and again as standard input (the streaming readers).
+// or libarchive's seekable readers) and again as standard input from a pipe (the streaming
+// readers).
 // The items are checked: each is a report or an error with one of the known messages, under
 // the input's path; an input that is not an archive gives exactly the bare image's report,
 // both ways. Every input must end quickly (the run's -timeout), bombs included.
@@ -55,10 +56,30 @@ void setContents(int fd, std::span<const std::uint8_t> bytes) {
     }
 }
 
+// Standard input becomes a pipe holding the bytes (made large enough for them), then its end.
+// Returns false when the system would not make the pipe that large.
+bool standardInputFromPipe(std::span<const std::uint8_t> bytes) {
+    std::array<int, 2> ends{};
+    check(::pipe2(ends.data(), O_CLOEXEC) == 0, "pipe2");
+    const int size = ::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(std::max<std::size_t>(bytes.size(), 4096)));
+    const bool fits = size >= 0 && static_cast<std::size_t>(size) >= bytes.size();
+    std::size_t written = 0;
+    while (fits && written < bytes.size()) {
+        const ssize_t got = ::write(ends[1], bytes.data() + written, bytes.size() - written);
+        check(got > 0, "write to the pipe");
+        written += static_cast<std::size_t>(got);
+    }
+    ::close(ends[1]);
+    check(::dup2(ends[0], STDIN_FILENO) == STDIN_FILENO, "dup2");
+    ::close(ends[0]);
+    return fits;
+}
+
 bool knownMessage(std::string_view message) {
-    constexpr std::array<std::string_view, 8> kMessages{
-        "Damaged archive",  "Truncated archive",       "Damaged member",  "Encrypted member",
-        "Encrypted archive", "Unsupported compression", "Member too large to skip", "Read beyond end of file"};
+    constexpr std::array<std::string_view, 9> kMessages{
+        "Damaged archive",   "Truncated archive",       "Damaged member",           "Encrypted member",
+        "Encrypted archive", "Unsupported compression", "Member too large to skip", "Read beyond end of file",
+        "7z needs a file"};
     return std::find(kMessages.begin(), kMessages.end(), message) != kMessages.end();
 }
 
@@ -97,12 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Items asFile = reader.read(Job{Job::Kind::File, filePath, true, {}}, cancel);
     checkItems(asFile, filePath);
 
-    check(::dup2(fd, STDIN_FILENO) == STDIN_FILENO && ::lseek(STDIN_FILENO, 0, SEEK_SET) == 0, "stdin");
-    const Items asStream = reader.read(Job{Job::Kind::StandardInput, "-", true, {}}, cancel);
-    checkItems(asStream, "-");
-
     if (detectContent(bytes.first(std::min(bytes.size(), kDetectBytes))) == Content::Image) {
         check(asFile.size() == 1 && asFile[0].text == bareReport(bytes, filePath), "a bare image, read as a file");
+    }
+    if (!standardInputFromPipe(bytes)) {
+        return 0;
+    }
+    const Items asStream = reader.read(Job{Job::Kind::StandardInput, "-", true, {}}, cancel);
+    checkItems(asStream, "-");
+    if (detectContent(bytes.first(std::min(bytes.size(), kDetectBytes))) == Content::Image) {
         check(asStream.size() == 1 && asStream[0].text == bareReport(bytes, "-"), "a bare image, read as a stream");
     }
     return 0;

@@ -148,22 +148,16 @@ ArchiveLister::ArchiveLister(TADFlib& reader, const ItemFormat& format) : reader
 
 ArchiveLister::~ArchiveLister() = default;
 
-std::span<std::uint8_t> ArchiveLister::imageBuffer() {
-    if (!buffer_) {
-        buffer_.reset(new std::uint8_t[kImageSize]);  // NOLINT: uninitialised on purpose
-    }
-    return {buffer_.get(), kImageSize};
-}
-
-void ArchiveLister::reportBuffer(const std::string& path, std::size_t count, Items& items) {
-    reader_.loadImage(path, imageBuffer().first(count), listingFor(format_));
+void ArchiveLister::reportLoaded(const std::string& path, Items& items) {
     items.push_back(imageItem(reader_, path, format_));
     reader_.clearFile();
 }
 
-void ArchiveLister::listFile(const std::string& path, Content content, Items& items, const std::atomic<bool>& cancel) {
+void ArchiveLister::listFile(const std::string& openPath, const std::string& path, Content content, Items& items,
+                             const std::atomic<bool>& cancel) {
+    const platform::Utf8MemberNames names;
     Archive source{newReader(content, true)};
-    if (platform::openArchiveFile(source.get(), path, kBlockSize) != ARCHIVE_OK) {
+    if (platform::openArchiveFile(source.get(), openPath, kBlockSize) != ARCHIVE_OK) {
         items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
         return;
     }
@@ -172,6 +166,12 @@ void ArchiveLister::listFile(const std::string& path, Content content, Items& it
 
 void ArchiveLister::listStream(const std::string& path, Content content, ChainedInput& input, Items& items,
                                const std::atomic<bool>& cancel) {
+    if (content == Content::SevenZip) {
+        // 7z keeps its index at the end, which a stream reaches only after everything else.
+        items.push_back(errorItem(path, "7z needs a file", ErrorPlace::Inside));
+        return;
+    }
+    const platform::Utf8MemberNames names;
     Archive source{newReader(content, false)};
     if (source.open(input) != ARCHIVE_OK) {
         items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
@@ -195,29 +195,35 @@ void ArchiveLister::listCompressed(const std::string& path, Archive& source, Ite
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(source.get(), &entry);
     if (status == ARCHIVE_EOF) {
-        reportBuffer(path, 0, items);
+        reader_.loadImage(path, {}, listingFor(format_));
+        reportLoaded(path, items);
         return;
     }
-    if (status < ARCHIVE_WARN) {
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
         items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
         return;
     }
+    // Reads into span until it is full or the stream ends; false on an error.
+    const auto readInto = [&source](std::span<std::uint8_t> into, std::size_t& count) {
+        while (count < into.size()) {
+            const la_ssize_t got = archive_read_data(source.get(), into.data() + count, into.size() - count);
+            if (got <= 0) {
+                return got == 0;
+            }
+            count += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
     // The start of the decompressed bytes tells a tar archive from an image.
-    const std::span<std::uint8_t> buffer = imageBuffer();
+    std::array<std::uint8_t, kDetectBytes> start{};
     std::size_t count = 0;
-    while (count < kDetectBytes) {
-        const la_ssize_t got = archive_read_data(source.get(), buffer.data() + count, kDetectBytes - count);
-        if (got < 0) {
-            items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
-            return;
-        }
-        if (got == 0) {
-            break;
-        }
-        count += static_cast<std::size_t>(got);
+    if (!readInto(start, count)) {
+        items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
+        return;
     }
-    if (detectContent(buffer.first(count)) == Content::Tar) {
-        ChainedInput input(buffer.first(count), pullFrom(source.get(), false));
+    const std::span<const std::uint8_t> started(start.data(), count);
+    if (detectContent(started) == Content::Tar) {
+        ChainedInput input(started, pullFrom(source.get(), false));
         Archive tar{newReader(Content::Tar, false)};
         if (tar.open(input) != ARCHIVE_OK) {
             items.push_back(errorItem(path, tar.message(false), ErrorPlace::Inside));
@@ -226,18 +232,18 @@ void ArchiveLister::listCompressed(const std::string& path, Archive& source, Ite
         listMembers(path, tar, true, items, cancel);
         return;
     }
-    while (count < kImageSize) {
-        const la_ssize_t got = archive_read_data(source.get(), buffer.data() + count, kImageSize - count);
-        if (got < 0) {
-            items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
-            return;
-        }
-        if (got == 0) {
-            break;
-        }
-        count += static_cast<std::size_t>(got);
+    const bool loaded = reader_.loadFilled(
+        path,
+        [&](std::span<std::uint8_t, kImageSize> image) -> std::optional<std::size_t> {
+            std::copy(started.begin(), started.end(), image.begin());
+            return readInto(image, count) ? std::optional(count) : std::nullopt;
+        },
+        listingFor(format_));
+    if (!loaded) {
+        items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
+        return;
     }
-    reportBuffer(path, count, items);
+    reportLoaded(path, items);
 }
 
 void ArchiveLister::listMembers(const std::string& path, Archive& source, bool costlySkip, Items& items,
@@ -252,7 +258,7 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, bool c
         if (status == ARCHIVE_EOF) {
             break;
         }
-        if (status < ARCHIVE_WARN) {
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
             return;
         }
@@ -272,28 +278,36 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, bool c
             }
             continue;
         }
-        const MemberRead read = readMember(source, isCompressedImageName(name));
-        if (!read.failure.empty()) {
+        MemberRead read;
+        const bool loaded = reader_.loadFilled(
+            memberPath,
+            [&](std::span<std::uint8_t, kImageSize> image) -> std::optional<std::size_t> {
+                read = readMember(source, isCompressedImageName(name), image);
+                return read.failure.empty() ? std::optional(read.count) : std::nullopt;
+            },
+            listingFor(format_));
+        if (!loaded) {
             items.push_back(errorItem(memberPath, read.failure, ErrorPlace::Inside));
-            if (read.fatal) {
+            if (read.fatal || !skipRest(source, entry, read.consumed, costlySkip, memberPath, items)) {
                 return;
             }
             continue;
         }
-        reportBuffer(memberPath, read.count, items);
+        reportLoaded(memberPath, items);
         if (!skipRest(source, entry, read.consumed, costlySkip, memberPath, items)) {
             return;
         }
     }
     if (!imageSeen) {
         // As before archives were read: a file that holds no image is not an AmigaDOS disk.
-        reportBuffer(path, 0, items);
+        reader_.loadImage(path, {}, listingFor(format_));
+        reportLoaded(path, items);
     }
 }
 
-ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzipped) {
+ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzipped,
+                                                    std::span<std::uint8_t, kImageSize> buffer) {
     MemberRead read;
-    const std::span<std::uint8_t> buffer = imageBuffer();
     if (gzipped) {
         // The member's bytes through a reader of its own, which stops pulling them once it
         // has an image's worth.
@@ -304,19 +318,20 @@ ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzippe
         if (status == ARCHIVE_OK) {
             status = archive_read_next_header(image.get(), &entry);
         }
-        while (status >= ARCHIVE_WARN && read.count < kImageSize) {
+        bool ok = status == ARCHIVE_OK || status == ARCHIVE_WARN || status == ARCHIVE_EOF;  // EOF: empty
+        while (ok && status != ARCHIVE_EOF && read.count < kImageSize) {
             const la_ssize_t got = archive_read_data(image.get(), buffer.data() + read.count, kImageSize - read.count);
             if (got <= 0) {
-                status = got == 0 ? ARCHIVE_EOF : ARCHIVE_FATAL;
+                ok = got == 0;
                 break;
             }
             read.count += static_cast<std::size_t>(got);
         }
-        if (status >= ARCHIVE_WARN && read.count == kImageSize) {
-            status = checkEnd(image.get());
+        if (ok && read.count == kImageSize) {
+            ok = checkEnd(image.get()) == ARCHIVE_OK;
         }
         read.consumed = input.pulled();
-        if (status < ARCHIVE_WARN && status != ARCHIVE_EOF) {
+        if (!ok) {
             read.failure = image.message(true);
             // The archive itself is still in order unless pulling the member from it failed.
             read.fatal = !input.failure().empty();
@@ -326,6 +341,7 @@ ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzippe
     while (read.count < kImageSize) {
         const la_ssize_t got = archive_read_data(source.get(), buffer.data() + read.count, kImageSize - read.count);
         if (got < 0) {
+            read.consumed = read.count;
             read.failure = source.message(true);
             read.fatal = got == ARCHIVE_FATAL;
             return read;

@@ -52,15 +52,15 @@ public:
     ArchiveLister(const ArchiveLister&) = delete;
     ArchiveLister& operator=(const ArchiveLister&) = delete;
 
-    // A file whose content is an archive or a compressed stream.
-    void listFile(const std::string& path, Content content, Items& items, const std::atomic<bool>& cancel);
+    // A file whose content is an archive or a compressed stream, opened at openPath and
+    // reported as path.
+    void listFile(const std::string& openPath, const std::string& path, Content content, Items& items,
+                  const std::atomic<bool>& cancel);
     // The same for bytes from a stream that cannot seek (standard input).
     void listStream(const std::string& path, Content content, ChainedInput& input, Items& items,
                     const std::atomic<bool>& cancel);
-    // Room for one image's bytes.
-    std::span<std::uint8_t> imageBuffer();
-    // Reports the image of the first count bytes of imageBuffer().
-    void reportBuffer(const std::string& path, std::size_t count, Items& items);
+    // Reports the image reader holds as path's, and clears the reader.
+    void reportLoaded(const std::string& path, Items& items);
 
 private:
     struct Archive;
@@ -70,13 +70,12 @@ private:
     void listMembers(const std::string& path, Archive& source, bool costlySkip, Items& items,
                      const std::atomic<bool>& cancel);
     struct MemberRead;
-    MemberRead readMember(Archive& source, bool gzipped);
+    MemberRead readMember(Archive& source, bool gzipped, std::span<std::uint8_t, layout::kImageSize> image);
     bool skipRest(Archive& source, archive_entry* entry, std::uint64_t consumed, bool costlySkip,
                   const std::string& memberPath, Items& items);
 
     TADFlib& reader_;
     const ItemFormat& format_;
-    std::unique_ptr<std::uint8_t[]> buffer_;  // left unwritten until an image needs it
     std::vector<std::uint8_t> scratch_;
 };
 

@@ -1,5 +1,7 @@
 #include "quarrow/collection/JobReader.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
 
 #include "ArchiveLister.h"
@@ -22,7 +24,7 @@ Items JobReader::read(const Job& job, const std::atomic<bool>& cancel) {
             items.push_back(errorItem(job.path, job.error, job.argument ? ErrorPlace::Argument : ErrorPlace::Inside));
             break;
         case Job::Kind::File:
-            readFile(job, items, cancel);
+            readFile(job, job.path, items, cancel);
             break;
         case Job::Kind::StandardInput:
             readStandardInput(job, items, cancel);
@@ -35,33 +37,36 @@ Items JobReader::read(const Job& job, const std::atomic<bool>& cancel) {
     return items;
 }
 
-void JobReader::readFile(const Job& job, Items& items, const std::atomic<bool>& cancel) {
-    // A bare image is read exactly as before, in one read into the reader; its first bytes
-    // then tell whether it was an archive after all.
+void JobReader::readFile(const Job& job, const std::string& openPath, Items& items, const std::atomic<bool>& cancel) {
+    // A look at the file's first bytes tells an archive; anything else, and any file that
+    // cannot be looked at, is read exactly as before, so that it gives the same report or
+    // the same message.
+    std::array<std::uint8_t, kDetectBytes> start{};
+    const std::size_t count = platform::peekFileStart(openPath, start);
+    const Content content = detectContent(std::span(start).first(count));
+    if (content != Content::Image) {
+        if (!archives_) {
+            archives_ = std::make_unique<ArchiveLister>(*reader_, format_);
+        }
+        archives_->listFile(openPath, job.path, content, items, cancel);
+        return;
+    }
     try {
-        reader_->loadFile(job.path, listingFor(format_));
+        reader_->loadFile(openPath, listingFor(format_));
     } catch (const IoError& error) {
         items.push_back(errorItem(job.path, error.what(), job.argument ? ErrorPlace::Argument : ErrorPlace::Inside));
         return;
     }
-    const Content content = detectContent(reader_->image().first(kDetectBytes));
-    if (content == Content::Image) {
-        items.push_back(imageItem(*reader_, job.path, format_));
-        reader_->clearFile();
-        return;
-    }
+    items.push_back(imageItem(*reader_, job.path, format_));
     reader_->clearFile();
-    if (!archives_) {
-        archives_ = std::make_unique<ArchiveLister>(*reader_, format_);
-    }
-    archives_->listFile(job.path, content, items, cancel);
 }
 
 void JobReader::readStandardInput(const Job& job, Items& items, const std::atomic<bool>& cancel) {
-    if (!archives_) {
-        archives_ = std::make_unique<ArchiveLister>(*reader_, format_);
+    // Redirected from a file, it is read as that file is, seeking included (7z needs that).
+    if (const std::optional<std::string> file = platform::standardInputFile()) {
+        readFile(job, *file, items, cancel);
+        return;
     }
-    const std::span<std::uint8_t> buffer = archives_->imageBuffer();
     std::string failure;
     const auto pull = [](std::span<std::uint8_t> into, std::string& message) -> std::ptrdiff_t {
         int code = 0;
@@ -83,21 +88,31 @@ void JobReader::readStandardInput(const Job& job, Items& items, const std::atomi
         }
         return count;
     };
-    std::size_t count = fill(buffer.first(kDetectBytes));
-    const Content content = failure.empty() ? detectContent(buffer.first(count)) : Content::Image;
-    if (content == Content::Image) {
-        if (failure.empty()) {
-            count += fill(buffer.subspan(count));
+    std::array<std::uint8_t, kDetectBytes> start{};
+    const std::span<const std::uint8_t> started(start.data(), fill(start));
+    const Content content = failure.empty() ? detectContent(started) : Content::Image;
+    if (content != Content::Image) {
+        if (!archives_) {
+            archives_ = std::make_unique<ArchiveLister>(*reader_, format_);
         }
-        if (!failure.empty()) {
-            items.push_back(errorItem(job.path, failure, ErrorPlace::Argument));
-            return;
-        }
-        archives_->reportBuffer(job.path, count, items);
+        ChainedInput input(started, pull);
+        archives_->listStream(job.path, content, input, items, cancel);
         return;
     }
-    ChainedInput input(buffer.first(count), pull);
-    archives_->listStream(job.path, content, input, items, cancel);
+    const bool loaded = reader_->loadFilled(
+        job.path,
+        [&](std::span<std::uint8_t, layout::kImageSize> image) -> std::optional<std::size_t> {
+            std::copy(started.begin(), started.end(), image.begin());
+            const std::size_t count = started.size() + fill(image.subspan(started.size()));
+            return failure.empty() ? std::optional(count) : std::nullopt;
+        },
+        listingFor(format_));
+    if (!loaded) {
+        items.push_back(errorItem(job.path, failure, ErrorPlace::Argument));
+        return;
+    }
+    items.push_back(imageItem(*reader_, job.path, format_));
+    reader_->clearFile();
 }
 
 }  // namespace quarrow::collection

@@ -40,8 +40,30 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const std:
 // The message shown for an error the file system reported.
 std::string errorMessage(const std::error_code& error);
 
+// While one lives, libarchive converts member names on this thread as UTF-8 text, whatever
+// the process's locale: names it must convert (7z's UTF-16, zip's UTF-8) then come out as
+// UTF-8 instead of failing under the C locale. Names stored as bytes stay bytes.
+class Utf8MemberNames {
+public:
+    Utf8MemberNames();
+    ~Utf8MemberNames();
+    Utf8MemberNames(const Utf8MemberNames&) = delete;
+    Utf8MemberNames& operator=(const Utf8MemberNames&) = delete;
+
+private:
+    void* previous_ = nullptr;
+};
+
+// Reads the first bytes of a regular file, read-only, into start; the count read, or 0 for
+// anything that cannot be read (which the reader then reports as it always has). Devices and
+// FIFOs are not read from, as their bytes would be gone for the reader.
+std::size_t peekFileStart(const std::string& path, std::span<std::uint8_t> start);
+
 // Opens a file, read-only, for libarchive; returns libarchive's status.
 int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize);
+// When standard input is a regular file at its start (`< file`), a path that opens that
+// file anew; nothing for pipes, terminals and the rest, which are read as streams.
+std::optional<std::string> standardInputFile();
 // Reads from standard input: the count read, 0 at its end, or -1 with the error in errorCode.
 std::ptrdiff_t readStandardInput(std::span<std::uint8_t> into, int& errorCode);
 // The message for readStandardInput's error code.

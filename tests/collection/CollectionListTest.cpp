@@ -2,18 +2,24 @@
 // member's report is the bare image's with the path changed.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ArchiveWriter.h"
 #include "CollectionTestSupport.h"
 #include "FixtureImages.h"
+#include "HangGuard.h"
 #include "TempDir.h"
 
 namespace quarrow::testing {
@@ -52,13 +58,16 @@ TEST_P(ArchiveFormat, EachImageMemberReportsAsTheBareImageWithItsPath) {
     writeArchive(archive, format.kind,
                  {Member{"games.adf", bytesOf(gamesImage())}, Member{"readme.txt", "not an image"},
                   Member{"inner.zip", "PK\x03\x04 not opened"}, Member{"Disks/WORK.ADZ", gzipped(bytesOf(workImage()))},
-                  Member{"Disks/blank.adf.gz", gzipped(bytesOf(ImageBuilder::blank()))}});
+                  Member{"Disks/blank.adf.gz", gzipped(bytesOf(ImageBuilder::blank()))},
+                  Member{"Spiel \xC3\xA4.adf", bytesOf(gamesImage())}});
     const ProcessResult result = quarrowList({archive});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
+    // Names are UTF-8, also those a format stores as UTF-16 (7z), whatever the locale.
     EXPECT_EQ(result.out, bareReport(gamesDisk, archive + "/games.adf") +
                               bareReport(workDisk, archive + "/Disks/WORK.ADZ") +
-                              bareReport(blankDisk, archive + "/Disks/blank.adf.gz"));
+                              bareReport(blankDisk, archive + "/Disks/blank.adf.gz") +
+                              bareReport(gamesDisk, archive + "/Spiel \xC3\xA4.adf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,6 +132,27 @@ TEST_F(Collection, OptionsApplyToEachMember) {
     }
 }
 
+// Writes the file's bytes into a FIFO that quarrow-list reads as its standard input, as a
+// pipe gives them: no seeking.
+ProcessResult listFromPipe(const TempDir& dir, const std::string& file) {
+    const std::filesystem::path fifo = dir.path() / "stdin.fifo";
+    std::filesystem::remove(fifo);
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+        throw std::runtime_error("mkfifo failed");
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // quarrow-list may stop reading early (a 7z): the write then fails instead of killing us.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bytes; });
+    ProcessOptions options;
+    options.stdinFile = fifo.string();
+    options.oneSharedPipe = true;
+    ProcessResult result = quarrowList({"-"}, options);
+    writer.join();
+    return result;
+}
+
 TEST_F(Collection, StandardInputTakesAnImageAGzippedImageOrAnArchive) {
     const std::string zip = path("set.zip");
     writeArchive(zip, {"zip", ""}, {Member{"games.adf", bytesOf(gamesImage())}});
@@ -133,15 +163,28 @@ TEST_F(Collection, StandardInputTakesAnImageAGzippedImageOrAnArchive) {
         std::string file;
         std::string expected;
     };
+    const std::string sevenZip = path("set.7z");
+    writeArchive(sevenZip, {"7zip", ""}, {Member{"games.adf", bytesOf(gamesImage())}});
+    const HangGuard guard("quarrow-list reading standard input", std::chrono::seconds(60));
+    // From a pipe, everything is read as a stream; redirected from a file, as the file.
     for (const StdinCase& input : {StdinCase{gamesDisk, bareReport(gamesDisk, "-")},
                                    StdinCase{adz, bareReport(gamesDisk, "-")},
                                    StdinCase{zip, bareReport(gamesDisk, "-/games.adf")},
-                                   StdinCase{tarXz, bareReport(workDisk, "-/a/work.adf")}}) {
+                                   StdinCase{tarXz, bareReport(workDisk, "-/a/work.adf")},
+                                   StdinCase{sevenZip, "quarrow-list: -: 7z needs a file\n"}}) {
+        const ProcessResult result = listFromPipe(dir, input.file);
+        EXPECT_EQ(result.exitStatus, input.expected.starts_with("quarrow-list:") ? 1 : 0) << input.file;
+        EXPECT_EQ(result.out, input.expected) << input.file << " from a pipe";
+    }
+    for (const StdinCase& input : {StdinCase{gamesDisk, bareReport(gamesDisk, "-")},
+                                   StdinCase{zip, bareReport(gamesDisk, "-/games.adf")},
+                                   StdinCase{sevenZip, bareReport(gamesDisk, "-/games.adf")}}) {
         ProcessOptions options;
         options.stdinFile = input.file;
+        options.oneSharedPipe = true;
         const ProcessResult result = quarrowList({"-"}, options);
         EXPECT_EQ(result.exitStatus, 0) << input.file;
-        EXPECT_EQ(result.out, input.expected) << input.file;
+        EXPECT_EQ(result.out, input.expected) << input.file << " redirected";
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,9 +98,64 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const std:
 
 std::string errorMessage(const std::error_code& error) { return messageForErrno(error.value()); }
 
+std::size_t peekFileStart(const std::string& path, std::span<std::uint8_t> start) {
+    if (path.find('\0') != std::string::npos) {
+        return 0;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return 0;
+    }
+    struct stat status {};
+    ssize_t got = 0;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        do {
+            got = ::pread(fd, start.data(), start.size(), 0);
+        } while (got < 0 && errno == EINTR);
+    }
+    ::close(fd);  // read-only: nothing a failed close could lose
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+namespace {
+
+// C.UTF-8's character type only (glibc has it built in); 0 where the system has none.
+locale_t utf8CharacterTypes() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+}  // namespace
+
+Utf8MemberNames::Utf8MemberNames() {
+    if (const locale_t utf8 = utf8CharacterTypes()) {
+        previous_ = uselocale(utf8);
+    }
+}
+
+Utf8MemberNames::~Utf8MemberNames() {
+    if (previous_ != nullptr) {
+        uselocale(static_cast<locale_t>(previous_));
+    }
+}
+
 int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize) {
     // libarchive opens read-only (O_RDONLY), and seeks where the format allows.
     return archive_read_open_filename(reader, path.c_str(), blockSize);
+}
+
+std::optional<std::string> standardInputFile() {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode) || ::lseek(STDIN_FILENO, 0, SEEK_CUR) != 0) {
+        return std::nullopt;
+    }
+    // Linux names every open descriptor's file here; opening it reads from the start.
+    std::string path = "/proc/self/fd/" + std::to_string(STDIN_FILENO);
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != status.st_dev || named.st_ino != status.st_ino) {
+        return std::nullopt;
+    }
+    return path;
 }
 
 std::ptrdiff_t readStandardInput(std::span<std::uint8_t> into, int& errorCode) {

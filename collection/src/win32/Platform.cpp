@@ -112,6 +112,25 @@ std::string errorMessage(const std::error_code& error) {
     return messageForErrno(error.value());
 }
 
+std::size_t peekFileStart(const std::string& path, std::span<std::uint8_t> start) {
+    const std::optional<std::wstring> wide = win32::widenUtf8(path);
+    if (!wide) {
+        return 0;
+    }
+    const Handle file(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD got = 0;
+    if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !ReadFile(file.get(), start.data(), static_cast<DWORD>(start.size()), &got, nullptr)) {
+        return 0;
+    }
+    return got;
+}
+
+// libarchive converts names through Windows' own UTF-16 there.
+Utf8MemberNames::Utf8MemberNames() = default;
+Utf8MemberNames::~Utf8MemberNames() = default;
+
 int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize) {
     const std::optional<std::wstring> wide = win32::widenUtf8(path);
     if (!wide) {
@@ -121,6 +140,8 @@ int openArchiveFile(archive* reader, const std::string& path, std::size_t blockS
     // libarchive opens read-only and seeks where the format allows.
     return archive_read_open_filename_w(reader, wide->c_str(), blockSize);
 }
+
+std::optional<std::string> standardInputFile() { return std::nullopt; }  // read as a stream
 
 std::ptrdiff_t readStandardInput(std::span<std::uint8_t> into, int& errorCode) {
     static const bool binary = _setmode(_fileno(stdin), _O_BINARY) != -1;

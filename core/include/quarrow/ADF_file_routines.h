@@ -6,7 +6,9 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +62,12 @@ public:
     // The same as loadFile, for an image already in memory (only its first 901,120 bytes count).
     void loadImage(const std::string& path, std::span<const std::uint8_t> bytes,
                    FileListing listing = FileListing::Build);
+    // The same, for an image written straight into the reader, without a copy: fill gets
+    // the reader's image to write and returns how many bytes from its start it wrote, or
+    // nothing to give up, which leaves the reader empty and returns false. A fill that
+    // throws leaves it empty too.
+    using ImageFill = std::function<std::optional<std::size_t>(std::span<std::uint8_t, layout::kImageSize>)>;
+    bool loadFilled(const std::string& path, const ImageFill& fill, FileListing listing = FileListing::Build);
     void clearFile();
 
     // Kind text of a block. A block number outside 0..1,759 is never read and answers "Data".

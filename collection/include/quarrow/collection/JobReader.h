@@ -29,7 +29,8 @@ public:
     Items read(const Job& job, const std::atomic<bool>& cancel);
 
 private:
-    void readFile(const Job& job, Items& items, const std::atomic<bool>& cancel);
+    // Reads the file at openPath (job.path, or standard input's own file) as job.path's.
+    void readFile(const Job& job, const std::string& openPath, Items& items, const std::atomic<bool>& cancel);
     void readStandardInput(const Job& job, Items& items, const std::atomic<bool>& cancel);
 
     ItemFormat format_;
