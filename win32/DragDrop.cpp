@@ -1,14 +1,16 @@
 #include "DragDrop.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <richedit.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 
-#include "quarrow/ADF_file_routines.h"
-#include "quarrow/ui/DropSequence.h"
 #include "quarrow/ui/ErrorText.h"
 #include "quarrow/ui/SafeSave.h"
 #include "WideText.h"
@@ -32,6 +34,18 @@ constexpr wchar_t kFormClass[] = L"QuarrowForm";
 constexpr wchar_t kPanelClass[] = L"QuarrowPanel";
 // The file dialog's buffer: room for the longest path the system takes.
 constexpr std::size_t kLongestPath = 32768;
+
+// A drop's reading says there is something to take with this message, once; the window then
+// takes what is waiting on a timer, whose messages come after input and painting, so that a
+// stream of reports never starves the window. Each tick appends for a bounded time.
+constexpr UINT kDropItemsWaiting = WM_APP + 1;
+constexpr UINT_PTR kDropTakeTimer = 1;
+constexpr UINT kDropTakeMs = 15;
+constexpr auto kAppendBudget = std::chrono::milliseconds(40);
+constexpr std::size_t kReportsPerAppend = 64;
+// A drop still being read after this long shows the progress dialog.
+constexpr UINT_PTR kProgressTimer = 2;
+constexpr UINT kProgressDelayMs = 500;
 
 // A component's place in its parent at 96 pixels per inch.
 struct Place {
@@ -137,6 +151,9 @@ TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) 
     if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
         throw std::runtime_error("Cannot load the rich edit library Msftedit.dll");
     }
+    // The progress dialog's bar.
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
     WNDCLASSEXW form{};
     form.cbSize = sizeof(form);
     form.lpfnWndProc = formProc;
@@ -166,6 +183,7 @@ TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) 
 }
 
 TForm1::~TForm1() {
+    abandonReading();
     if (form_ != nullptr) {
         DestroyWindow(form_);
     }
@@ -250,13 +268,8 @@ void TForm1::FormCreate() {
     DragAcceptFiles(edtDragFilesHere, TRUE);
 }
 
-void TForm1::FormResize() {
-    if (!diskReader) {
-        diskReader = std::make_unique<TADFlib>();
-    }
-}
-
-void TForm1::FormClose() { diskReader.reset(); }
+// A drop still being read is cancelled, and its threads are done before the window goes.
+void TForm1::FormClose() { abandonReading(); }
 
 LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -335,8 +348,18 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         paintBorderBand();
         return result;
     }
-    case WM_SIZE:
-        FormResize();
+    case kDropItemsWaiting:
+        SetTimer(form_, kDropTakeTimer, kDropTakeMs, nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kDropTakeTimer) {
+            takeDropItems();
+            return 0;
+        }
+        if (wParam == kProgressTimer) {
+            showProgress();
+            return 0;
+        }
         break;
     case WM_COMMAND:
         if (lParam != 0) {
@@ -375,6 +398,7 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(form_);
         return 0;
     case WM_DESTROY:
+        abandonReading();
         form_ = nullptr;
         PostQuitMessage(0);
         return 0;
@@ -420,9 +444,21 @@ void TForm1::AppMessage(const MSG& msg, bool& handled) {
     }
 }
 
-// Takes the whole paths and finishes the drop, then reports the files in drop order; an
-// error shows once the shell is done with the drop.
+bool TForm1::isDialogMessage(MSG& msg) const {
+    if (progressDialog_ && progressDialog_->isDialogMessage(msg)) {
+        return true;
+    }
+    return IsDialogMessageW(form_, &msg) != FALSE;
+}
+
+// Takes the whole paths and finishes the drop, then starts reading them. While a drop is
+// read, another is refused: the drop box takes no files until it ends, and one that comes
+// all the same is finished unread.
 void TForm1::dropFiles(HDROP drop) {
+    if (reading_) {
+        DragFinish(drop);
+        return;
+    }
     std::vector<std::string> files;
     try {
         const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -437,29 +473,159 @@ void TForm1::dropFiles(HDROP drop) {
         throw;
     }
     DragFinish(drop);
-    const ui::DropOutcome outcome = ui::runDrop(files, [this](const std::string& path) { processFile(path); });
-    if (outcome.error) {
-        showError(*outcome.error);
-    }
+    startReading(std::move(files));
 }
 
-void TForm1::processFile(const std::string& path) {
-    // A window shown again after FormClose has had no size notification yet.
-    if (!diskReader) {
-        diskReader = std::make_unique<TADFlib>();
-    }
-    appendToListing(reportFile(*diskReader, path, reportOptions()), path);
+// The options in force now apply to the whole drop. Save List and Clear List wait for its end.
+void TForm1::startReading(std::vector<std::string> files) {
+    waiting_.clear();
+    itemsPosted_.store(false);
+    HWND window = form_;
+    std::atomic<bool>* posted = &itemsPosted_;
+    reading_ = std::make_unique<ui::DropReading>(std::move(files), reportOptions(), [window, posted] {
+        // Runs on the reading's threads: one notice until the window has taken what waits.
+        if (!posted->exchange(true) && PostMessageW(window, kDropItemsWaiting, 0, 0) == FALSE) {
+            posted->store(false);
+        }
+    });
+    setCommandsEnabled(false);
+    SetTimer(form_, kProgressTimer, kProgressDelayMs, nullptr);
 }
 
-void TForm1::appendToListing(const ReportLines& lines, const std::string& path) {
-    const bool startOnNewLine = !docText_.empty() && docText_.back() != u'\r';
-    const std::vector<ui::TextRun> runs = ui::reportRuns(lines, path, ui::LineBreaks{u'\r', u'\r'}, startOnNewLine);
-    if (runs.empty()) {
+void TForm1::takeDropItems() {
+    if (!reading_) {
+        KillTimer(form_, kDropTakeTimer);
         return;
     }
+    try {
+        const auto takeWaiting = [this] {
+            std::vector<ui::DropReport> reports = reading_->takeReports();
+            std::move(reports.begin(), reports.end(), std::back_inserter(waiting_));
+            return reports.size();
+        };
+        std::size_t taken = takeWaiting();
+        appendWaitingReports();
+        const ui::DropProgress progress = reading_->progress();
+        if (progressDialog_) {
+            progressDialog_->show(progress);
+        }
+        if (taskbar_ && progress.total) {
+            taskbar_->show(progress.filesRead, *progress.total);
+        }
+        if (waiting_.empty() && reading_->finished()) {
+            endReading();
+            return;
+        }
+        if (taken == 0 && waiting_.empty()) {
+            // Quiet: the next notice starts the timer again. What came between the take and
+            // clearing the flag posted nothing, so it is looked for once more.
+            itemsPosted_.store(false);
+            taken = takeWaiting();
+            if (taken == 0 && !reading_->finished()) {
+                KillTimer(form_, kDropTakeTimer);
+                return;
+            }
+            itemsPosted_.store(true);
+        }
+    } catch (...) {
+        abandonReading();
+        throw;
+    }
+}
+
+// In slices of reports, for a bounded time: the rest waits for the next tick.
+void TForm1::appendWaitingReports() {
+    const auto start = std::chrono::steady_clock::now();
+    while (!waiting_.empty() && std::chrono::steady_clock::now() - start < kAppendBudget) {
+        const auto end = waiting_.begin() + static_cast<std::ptrdiff_t>(std::min(waiting_.size(), kReportsPerAppend));
+        const std::vector<ui::DropReport> slice(std::make_move_iterator(waiting_.begin()), std::make_move_iterator(end));
+        waiting_.erase(waiting_.begin(), end);
+        appendToListing(slice);
+    }
+}
+
+void TForm1::showProgress() {
+    KillTimer(form_, kProgressTimer);
+    if (!reading_ || progressDialog_) {
+        return;
+    }
+    try {
+        taskbar_ = std::make_unique<TaskbarProgress>(form_);
+        taskbar_->busy();
+        const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE));
+        progressDialog_ = std::make_unique<ProgressDialog>(instance, form_, [this] { cancelReading(); });
+        progressDialog_->show(reading_->progress());
+    } catch (...) {
+        abandonReading();
+        throw;
+    }
+}
+
+// The reading stops after the image at hand; what it read stays, and the drop ends as usual.
+void TForm1::cancelReading() noexcept {
+    try {
+        if (reading_) {
+            reading_->cancel();
+        }
+    } catch (...) {
+        showError(ui::messageOf(std::current_exception()));
+    }
+}
+
+// Every report is in the listing: the commands come back, then the drop's errors are shown,
+// a dropped file's first (it ended the drop), then those inside folders and archives.
+void TForm1::endReading() {
+    KillTimer(form_, kDropTakeTimer);
+    KillTimer(form_, kProgressTimer);
+    const ui::DropSummary summary = reading_->summary();
+    reading_.reset();
+    setCommandsEnabled(true);
+    progressDialog_.reset();
+    taskbar_.reset();
+    if (summary.fileError) {
+        showError(*summary.fileError);
+    }
+    if (const std::string inside = ui::insideErrorsText(summary); !inside.empty()) {
+        showInsideErrors(inside);
+    }
+}
+
+// Cancels and waits for the reading's threads, which stop after the image at hand; the
+// reports not yet in the listing are dropped.
+void TForm1::abandonReading() noexcept {
+    if (form_ != nullptr) {
+        KillTimer(form_, kDropTakeTimer);
+        KillTimer(form_, kProgressTimer);
+    }
+    reading_.reset();
+    waiting_.clear();
+    progressDialog_.reset();
+    taskbar_.reset();
+    if (form_ != nullptr) {
+        setCommandsEnabled(true);
+    }
+}
+
+void TForm1::setCommandsEnabled(bool enabled) {
+    EnableWindow(Button1, enabled ? TRUE : FALSE);
+    EnableWindow(Button2, enabled ? TRUE : FALSE);
+    DragAcceptFiles(edtDragFilesHere, enabled ? TRUE : FALSE);
+}
+
+// All the reports' text goes in with one insertion.
+void TForm1::appendToListing(std::span<const ui::DropReport> reports) {
     std::u16string added;
-    for (const ui::TextRun& run : runs) {
-        added += run.text;
+    std::vector<ui::TextRun> runs;
+    for (const ui::DropReport& report : reports) {
+        const std::u16string& before = added.empty() ? docText_ : added;
+        const bool startOnNewLine = !before.empty() && before.back() != u'\r';
+        for (ui::TextRun& run : ui::reportRuns(report.lines, report.path, ui::LineBreaks{u'\r', u'\r'}, startOnNewLine)) {
+            added += run.text;
+            runs.push_back(std::move(run));
+        }
+    }
+    if (runs.empty()) {
+        return;
     }
     // The window's own insertion is not a user edit: the control is not to report it.
     const LRESULT events = SendMessageW(doc, EM_SETEVENTMASK, 0, 0);
@@ -569,6 +735,16 @@ void TForm1::showError(const std::string& message) noexcept {
     } catch (...) {
         // Out of memory for the box's text: the plainest box the system can still show.
         MessageBoxW(form_, L"Out of memory.", L"Quarrow", MB_OK | MB_ICONERROR);
+    }
+}
+
+// The one box after a drop with images inside its folders or archives that could not be read:
+// the shared text as it is, several lines, with the error box's title and icon.
+void TForm1::showInsideErrors(const std::string& text) noexcept {
+    try {
+        MessageBoxW(form_, wide(text).c_str(), wide(applicationTitle()).c_str(), MB_OK | MB_ICONERROR);
+    } catch (...) {
+        showError(ui::messageOf(std::current_exception()));
     }
 }
 
