@@ -172,6 +172,7 @@ void ArchiveLister::reportBuffer(const std::string& path, std::size_t count, Ite
 }
 
 void ArchiveLister::listFile(const std::string& path, Content content, Items& items, const std::atomic<bool>& cancel) {
+    const platform::Utf8MemberNames names;
     Archive source{newReader(content, true)};
     if (platform::openArchiveFile(source.get(), path, kBlockSize) != ARCHIVE_OK) {
         items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));
@@ -182,6 +183,7 @@ void ArchiveLister::listFile(const std::string& path, Content content, Items& it
 
 void ArchiveLister::listStream(const std::string& path, Content content, ChainedInput& input, Items& items,
                                const std::atomic<bool>& cancel) {
+    const platform::Utf8MemberNames names;
     Archive source{newReader(content, false)};
     if (source.open(input) != ARCHIVE_OK) {
         items.push_back(errorItem(path, source.message(false), ErrorPlace::Inside));

@@ -37,6 +37,20 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const std:
 // The message shown for an error the file system reported.
 std::string errorMessage(const std::error_code& error);
 
+// While one lives, libarchive converts member names on this thread as UTF-8 text, whatever
+// the process's locale: names it must convert (7z's UTF-16, zip's UTF-8) then come out as
+// UTF-8 instead of failing under the C locale. Names stored as bytes stay bytes.
+class Utf8MemberNames {
+public:
+    Utf8MemberNames();
+    ~Utf8MemberNames();
+    Utf8MemberNames(const Utf8MemberNames&) = delete;
+    Utf8MemberNames& operator=(const Utf8MemberNames&) = delete;
+
+private:
+    void* previous_ = nullptr;
+};
+
 // Opens a file, read-only, for libarchive; returns libarchive's status.
 int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize);
 // Reads from standard input: the count read, 0 at its end, or -1 with the error in errorCode.

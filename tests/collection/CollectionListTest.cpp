@@ -52,13 +52,16 @@ TEST_P(ArchiveFormat, EachImageMemberReportsAsTheBareImageWithItsPath) {
     writeArchive(archive, format.kind,
                  {Member{"games.adf", bytesOf(gamesImage())}, Member{"readme.txt", "not an image"},
                   Member{"inner.zip", "PK\x03\x04 not opened"}, Member{"Disks/WORK.ADZ", gzipped(bytesOf(workImage()))},
-                  Member{"Disks/blank.adf.gz", gzipped(bytesOf(ImageBuilder::blank()))}});
+                  Member{"Disks/blank.adf.gz", gzipped(bytesOf(ImageBuilder::blank()))},
+                  Member{"Spiel \xC3\xA4.adf", bytesOf(gamesImage())}});
     const ProcessResult result = quarrowList({archive});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
+    // Names are UTF-8, also those a format stores as UTF-16 (7z), whatever the locale.
     EXPECT_EQ(result.out, bareReport(gamesDisk, archive + "/games.adf") +
                               bareReport(workDisk, archive + "/Disks/WORK.ADZ") +
-                              bareReport(blankDisk, archive + "/Disks/blank.adf.gz"));
+                              bareReport(blankDisk, archive + "/Disks/blank.adf.gz") +
+                              bareReport(gamesDisk, archive + "/Spiel \xC3\xA4.adf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #include <memory>
 #include <stdexcept>
@@ -14,6 +15,28 @@ struct WriterFree {
 };
 struct EntryFree {
     void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+};
+
+// Names are given as UTF-8: the writer converts them on this thread as UTF-8 text (for 7z's
+// UTF-16 names), whatever the test's locale.
+class Utf8Names {
+public:
+    Utf8Names() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8 != static_cast<locale_t>(nullptr)) {
+            previous_ = uselocale(utf8);
+        }
+    }
+    ~Utf8Names() {
+        if (previous_ != static_cast<locale_t>(nullptr)) {
+            uselocale(previous_);
+        }
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
 void check(archive* writer, int status, const char* what) {
@@ -64,6 +87,7 @@ void writeMembers(archive* a, const std::vector<Member>& members) {
 }  // namespace
 
 void writeArchive(const std::filesystem::path& path, const ArchiveKind& kind, const std::vector<Member>& members) {
+    const Utf8Names names;
     const auto writer = newWriter(kind);
     check(writer.get(), archive_write_open_filename(writer.get(), path.c_str()), "open");
     writeMembers(writer.get(), members);

@@ -1,6 +1,7 @@
 // Collections on POSIX systems: paths are bytes, folders are told apart by device and inode.
 
 #include <archive.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,28 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> folderIdentity(const std:
 }
 
 std::string errorMessage(const std::error_code& error) { return messageForErrno(error.value()); }
+
+namespace {
+
+// C.UTF-8's character type only (glibc has it built in); 0 where the system has none.
+locale_t utf8CharacterTypes() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+}  // namespace
+
+Utf8MemberNames::Utf8MemberNames() {
+    if (const locale_t utf8 = utf8CharacterTypes()) {
+        previous_ = uselocale(utf8);
+    }
+}
+
+Utf8MemberNames::~Utf8MemberNames() {
+    if (previous_ != nullptr) {
+        uselocale(static_cast<locale_t>(previous_));
+    }
+}
 
 int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize) {
     // libarchive opens read-only (O_RDONLY), and seeks where the format allows.

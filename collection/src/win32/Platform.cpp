@@ -96,6 +96,10 @@ std::string errorMessage(const std::error_code& error) {
     return messageForErrno(error.value());
 }
 
+// libarchive converts names through Windows' own UTF-16 there.
+Utf8MemberNames::Utf8MemberNames() = default;
+Utf8MemberNames::~Utf8MemberNames() = default;
+
 int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize) {
     const std::optional<std::wstring> wide = win32::widenUtf8(path);
     if (!wide) {

@@ -6,11 +6,18 @@
 // Threads: the constructor starts the reading on threads of its own. itemsWaiting is then
 // called on one of those threads whenever there is something new to take (reports, a
 // changed progress, the end); the window answers by posting itself a message and, on its
-// own thread, calling takeReports(), progress() and finished(). Every other member is for
-// the window's thread alone.
+// own thread, calling takeReports(), progress() and finished(). itemsWaiting is not called
+// again until the window has taken what waits (takeReports() giving fewer than it asked
+// for), so a busy window gets one message, not one per image; it must only post, and it is
+// never called once the destructor has returned. Every other member is for the window's
+// thread alone.
+//
+// Reading waits while many reports are waiting to be taken, so a slow window bounds the
+// memory held here.
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +59,8 @@ std::string insideErrorsText(const DropSummary& summary);
 class DropReading {
 public:
     static constexpr std::size_t kErrorsShown = 5;
+    // Reports read and not yet taken at which reading waits for the window.
+    static constexpr std::size_t kMostWaiting = 512;
 
     // Starts reading files (as the window got them) with the options in force now, which
     // apply to the whole drop.
@@ -61,8 +70,9 @@ public:
     DropReading(const DropReading&) = delete;
     DropReading& operator=(const DropReading&) = delete;
 
-    // The reports read since the last call, in drop order.
-    std::vector<DropReport> takeReports();
+    // The reports read since the last call, in drop order, at most most of them: a window
+    // that appends a few at a time between repaints calls again until it gets fewer.
+    std::vector<DropReport> takeReports(std::size_t most = std::numeric_limits<std::size_t>::max());
     DropProgress progress() const;
     // Stops after the image being read; the reports so far stay to be taken.
     void cancel();
@@ -73,7 +83,7 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> state_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace quarrow::ui
