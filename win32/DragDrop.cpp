@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <iterator>
 #include <stdexcept>
 
 #include "quarrow/ui/ErrorText.h"
@@ -35,9 +34,9 @@ constexpr wchar_t kPanelClass[] = L"QuarrowPanel";
 // The file dialog's buffer: room for the longest path the system takes.
 constexpr std::size_t kLongestPath = 32768;
 
-// A drop's reading says there is something to take with this message, once; the window then
-// takes what is waiting on a timer, whose messages come after input and painting, so that a
-// stream of reports never starves the window. Each tick appends for a bounded time.
+// A drop's reading says there is something to take with this message; the window then takes
+// what is waiting on a timer, whose messages come after input and painting, so that a stream
+// of reports never starves the window. Each tick appends for a bounded time.
 constexpr UINT kDropItemsWaiting = WM_APP + 1;
 constexpr UINT_PTR kDropTakeTimer = 1;
 constexpr UINT kDropTakeMs = 15;
@@ -478,16 +477,11 @@ void TForm1::dropFiles(HDROP drop) {
 
 // The options in force now apply to the whole drop. Save List and Clear List wait for its end.
 void TForm1::startReading(std::vector<std::string> files) {
-    waiting_.clear();
-    itemsPosted_.store(false);
     HWND window = form_;
-    std::atomic<bool>* posted = &itemsPosted_;
-    reading_ = std::make_unique<ui::DropReading>(std::move(files), reportOptions(), [window, posted] {
-        // Runs on the reading's threads: one notice until the window has taken what waits.
-        if (!posted->exchange(true) && PostMessageW(window, kDropItemsWaiting, 0, 0) == FALSE) {
-            posted->store(false);
-        }
-    });
+    // Runs on the reading's threads, which say nothing more until the window has taken
+    // everything waiting: one message, however many images.
+    reading_ = std::make_unique<ui::DropReading>(std::move(files), reportOptions(),
+                                                 [window] { PostMessageW(window, kDropItemsWaiting, 0, 0); });
     setCommandsEnabled(false);
     SetTimer(form_, kProgressTimer, kProgressDelayMs, nullptr);
 }
@@ -498,13 +492,7 @@ void TForm1::takeDropItems() {
         return;
     }
     try {
-        const auto takeWaiting = [this] {
-            std::vector<ui::DropReport> reports = reading_->takeReports();
-            std::move(reports.begin(), reports.end(), std::back_inserter(waiting_));
-            return reports.size();
-        };
-        std::size_t taken = takeWaiting();
-        appendWaitingReports();
+        const bool tookAny = appendWaitingReports();
         const ui::DropProgress progress = reading_->progress();
         if (progressDialog_) {
             progressDialog_->show(progress);
@@ -512,20 +500,11 @@ void TForm1::takeDropItems() {
         if (taskbar_ && progress.total) {
             taskbar_->show(progress.filesRead, *progress.total);
         }
-        if (waiting_.empty() && reading_->finished()) {
+        if (reading_->finished()) {
             endReading();
-            return;
-        }
-        if (taken == 0 && waiting_.empty()) {
-            // Quiet: the next notice starts the timer again. What came between the take and
-            // clearing the flag posted nothing, so it is looked for once more.
-            itemsPosted_.store(false);
-            taken = takeWaiting();
-            if (taken == 0 && !reading_->finished()) {
-                KillTimer(form_, kDropTakeTimer);
-                return;
-            }
-            itemsPosted_.store(true);
+        } else if (!tookAny) {
+            // Nothing waited, so the reading tells again when something does.
+            KillTimer(form_, kDropTakeTimer);
         }
     } catch (...) {
         abandonReading();
@@ -533,14 +512,20 @@ void TForm1::takeDropItems() {
     }
 }
 
-// In slices of reports, for a bounded time: the rest waits for the next tick.
-void TForm1::appendWaitingReports() {
+// In slices of reports, for a bounded time; what is left waits in the reading, which reads
+// no further ahead than it lets wait. True if there was anything to append.
+bool TForm1::appendWaitingReports() {
     const auto start = std::chrono::steady_clock::now();
-    while (!waiting_.empty() && std::chrono::steady_clock::now() - start < kAppendBudget) {
-        const auto end = waiting_.begin() + static_cast<std::ptrdiff_t>(std::min(waiting_.size(), kReportsPerAppend));
-        const std::vector<ui::DropReport> slice(std::make_move_iterator(waiting_.begin()), std::make_move_iterator(end));
-        waiting_.erase(waiting_.begin(), end);
-        appendToListing(slice);
+    bool tookAny = false;
+    for (;;) {
+        const std::vector<ui::DropReport> slice = reading_->takeReports(kReportsPerAppend);
+        if (!slice.empty()) {
+            tookAny = true;
+            appendToListing(slice);
+        }
+        if (slice.size() < kReportsPerAppend || std::chrono::steady_clock::now() - start >= kAppendBudget) {
+            return tookAny;
+        }
     }
 }
 
@@ -598,7 +583,6 @@ void TForm1::abandonReading() noexcept {
         KillTimer(form_, kProgressTimer);
     }
     reading_.reset();
-    waiting_.clear();
     progressDialog_.reset();
     taskbar_.reset();
     if (form_ != nullptr) {

@@ -6,8 +6,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <atomic>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -59,7 +57,7 @@ private:
     void dropFiles(HDROP drop);
     void startReading(std::vector<std::string> files);
     void takeDropItems();
-    void appendWaitingReports();
+    bool appendWaitingReports();
     void showProgress();
     void cancelReading() noexcept;
     void endReading();
@@ -105,15 +103,10 @@ private:
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     HWND lastFocus_ = nullptr;
 
-    // The drop being read, if any. The reading's threads post kDropItemsWaiting once, and
-    // say nothing more until the window has taken what is waiting (itemsPosted_ cleared).
-    std::atomic<bool> itemsPosted_{false};
-    std::deque<ui::DropReport> waiting_;  // taken from the reading, not yet in the listing
+    // The drop being read, if any, and its progress shown once it has taken a while.
+    std::unique_ptr<ui::DropReading> reading_;
     std::unique_ptr<ProgressDialog> progressDialog_;
     std::unique_ptr<TaskbarProgress> taskbar_;
-    // Last, so that it goes first: its destructor stops and joins the reading's threads,
-    // which post to this window and set itemsPosted_.
-    std::unique_ptr<ui::DropReading> reading_;
 };
 
 }  // namespace quarrow::win32
