@@ -195,9 +195,7 @@ TForm1::~TForm1() {
 void TForm1::createComponents() {
     edtDragFilesHere = createChild(form_, L"EDIT", L"Drag ADF files here...", WS_TABSTOP | ES_AUTOHSCROLL,
                                    WS_EX_CLIENTEDGE);
-    doc = createChild(form_, MSFTEDIT_CLASS, L"",
-                      WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_DISABLENOSCROLL,
-                      WS_EX_CLIENTEDGE);
+    doc = createListing();
     Button1 = createChild(form_, L"BUTTON", L"Save List", WS_TABSTOP | BS_PUSHBUTTON);
     Button2 = createChild(form_, L"BUTTON", L"Clear List", WS_TABSTOP | BS_PUSHBUTTON);
     Panel1 = createChild(form_, kPanelClass, L"", 0, WS_EX_CONTROLPARENT);
@@ -208,13 +206,20 @@ void TForm1::createComponents() {
 
     editProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edtDragFilesHere, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dropBoxProc)));
-    richEditProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(doc, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listingProc)));
-    // Plain text, set while the control is still empty; room for any listing; told of edits.
-    SendMessageW(doc, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
-    SendMessageW(doc, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-    SendMessageW(doc, EM_SETEVENTMASK, 0, ENM_CHANGE);
     setReportOptions(ReportOptions{});
+}
+
+HWND TForm1::createListing() {
+    HWND listing = createChild(form_, MSFTEDIT_CLASS, L"",
+                               WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_DISABLENOSCROLL,
+                               WS_EX_CLIENTEDGE);
+    richEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(listing, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listingProc)));
+    // Plain text, set while the control is still empty; room for any listing; told of edits.
+    SendMessageW(listing, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+    SendMessageW(listing, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    SendMessageW(listing, EM_SETEVENTMASK, 0, ENM_CHANGE);
+    return listing;
 }
 
 int TForm1::scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI); }
@@ -687,11 +692,23 @@ void TForm1::saveListing(const std::wstring& path) const {
     }
 }
 
+// An empty listing control takes the old one's place, in the tab order too. Emptying a long
+// listing in place took wine's rich edit minutes (each removed line moves every line after
+// it); a new control costs the same whatever the listing held.
 void TForm1::Button2Click() {
-    const LRESULT events = SendMessageW(doc, EM_SETEVENTMASK, 0, 0);
-    SetWindowTextW(doc, L"");
-    SendMessageW(doc, EM_EMPTYUNDOBUFFER, 0, 0);
-    SendMessageW(doc, EM_SETEVENTMASK, 0, events);
+    HWND fresh = createListing();
+    SetWindowPos(fresh, edtDragFilesHere, scaled(kDoc.left), scaled(kDoc.top), scaled(kDoc.width),
+                 scaled(kDoc.height), SWP_NOACTIVATE);
+    SendMessageW(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    HWND old = doc;
+    doc = fresh;
+    if (GetFocus() == old) {
+        SetFocus(doc);
+    }
+    if (lastFocus_ == old) {
+        lastFocus_ = doc;
+    }
+    DestroyWindow(old);
     docText_.clear();
     docRuns_.clear();
 }

@@ -49,6 +49,7 @@ private:
     void onCommand(HWND control, WORD code);
 
     void createComponents();
+    HWND createListing();
     void placeComponents();
     void applyFont();
     void FormCreate();
