@@ -143,6 +143,21 @@ LRESULT CALLBACK dropBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 std::wstring wideText(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
+// A control that is not drawn while it lives, and is drawn afresh when it goes.
+class DrawingHeld {
+public:
+    explicit DrawingHeld(HWND control) : control_(control) { SendMessageW(control_, WM_SETREDRAW, FALSE, 0); }
+    ~DrawingHeld() {
+        SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(control_, nullptr, TRUE);
+    }
+    DrawingHeld(const DrawingHeld&) = delete;
+    DrawingHeld& operator=(const DrawingHeld&) = delete;
+
+private:
+    HWND control_;
+};
+
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) {
@@ -518,20 +533,30 @@ void TForm1::takeDropItems() {
 }
 
 // In slices of reports, for a bounded time; what is left waits in the reading, which reads
-// no further ahead than it lets wait. True if there was anything to append.
+// no further ahead than it lets wait. The listing is drawn once at the end, not after each
+// slice: under wine that took a third of a long drop's time. True if there was anything to
+// append.
 bool TForm1::appendWaitingReports() {
     const auto start = std::chrono::steady_clock::now();
-    bool tookAny = false;
-    for (;;) {
-        const std::vector<ui::DropReport> slice = reading_->takeReports(kReportsPerAppend);
-        if (!slice.empty()) {
-            tookAny = true;
+    std::vector<ui::DropReport> slice = reading_->takeReports(kReportsPerAppend);
+    if (slice.empty()) {
+        return false;
+    }
+    {
+        const DrawingHeld held(doc);
+        for (;;) {
             appendToListing(slice);
-        }
-        if (slice.size() < kReportsPerAppend || std::chrono::steady_clock::now() - start >= kAppendBudget) {
-            return tookAny;
+            if (slice.size() < kReportsPerAppend || std::chrono::steady_clock::now() - start >= kAppendBudget) {
+                break;
+            }
+            slice = reading_->takeReports(kReportsPerAppend);
+            if (slice.empty()) {
+                break;
+            }
         }
     }
+    SendMessageW(doc, EM_SCROLLCARET, 0, 0);
+    return true;
 }
 
 void TForm1::showProgress() {
