@@ -349,8 +349,10 @@ drag_to "$drop_x" "$drop_y"
 refused=$(tr -d '\0' <"$work/drag-source.log")
 [ -n "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] ||
     fail "the long drop ended before it could be cancelled; make long_drop_images larger"
+# A click on the dialog's count line, below its caption, gives it the keyboard.
 eval "$(xdotool getwindowgeometry --shell "$progress")"
-click $((X + 30)) $((Y + 12))  # the dialog's count line, so that the dialog has the keyboard
+click $((X + 30)) $((Y + 30))
+sleep 0.3
 xdotool key Escape
 for _ in $(seq 100); do
     [ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] && break
