@@ -588,7 +588,8 @@ void TForm1::cancelReading() noexcept {
 }
 
 // Every report is in the listing: the commands come back, then the drop's errors are shown,
-// a dropped file's first (it ended the drop), then those inside folders and archives.
+// in the order they came: those inside folders and archives in one box, then a dropped file's
+// (which ended the drop).
 void TForm1::endReading() {
     KillTimer(form_, kDropTakeTimer);
     KillTimer(form_, kProgressTimer);
@@ -597,11 +598,11 @@ void TForm1::endReading() {
     setCommandsEnabled(true);
     progressDialog_.reset();
     taskbar_.reset();
+    if (const std::string inside = ui::insideErrorsText(summary); !inside.empty()) {
+        showError(inside);
+    }
     if (summary.fileError) {
         showError(*summary.fileError);
-    }
-    if (const std::string inside = ui::insideErrorsText(summary); !inside.empty()) {
-        showInsideErrors(inside);
     }
 }
 
@@ -761,16 +762,6 @@ void TForm1::showError(const std::string& message) noexcept {
     } catch (...) {
         // Out of memory for the box's text: the plainest box the system can still show.
         MessageBoxW(form_, L"Out of memory.", L"Quarrow", MB_OK | MB_ICONERROR);
-    }
-}
-
-// The one box after a drop with images inside its folders or archives that could not be read:
-// the shared text as it is, several lines, with the error box's title and icon.
-void TForm1::showInsideErrors(const std::string& text) noexcept {
-    try {
-        MessageBoxW(form_, wide(text).c_str(), wide(applicationTitle()).c_str(), MB_OK | MB_ICONERROR);
-    } catch (...) {
-        showError(ui::messageOf(std::current_exception()));
     }
 }
 

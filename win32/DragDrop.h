@@ -64,7 +64,6 @@ private:
     void endReading();
     void abandonReading() noexcept;
     void setCommandsEnabled(bool enabled);
-    void showInsideErrors(const std::string& text) noexcept;
     void Button1Click();
     void Button2Click();
     void cbNDOSClick();

@@ -35,8 +35,8 @@ void centreOver(HWND dialog, HWND owner) {
 std::string progressCountText(const ui::DropProgress& progress) {
     std::string text = std::to_string(progress.imagesRead) + (progress.imagesRead == 1 ? " image read" : " images read");
     if (progress.total) {
-        text += "; " + std::to_string(progress.filesRead) + " of " + std::to_string(*progress.total) +
-                (*progress.total == 1 ? " file done" : " files done");
+        text += ", " + std::to_string(progress.filesRead) + " of " + std::to_string(*progress.total) +
+                (*progress.total == 1 ? " file" : " files");
     }
     return text;
 }

@@ -40,7 +40,7 @@ private:
     bool barCounts_ = false;  // the bar counts files, rather than moving to and fro
 };
 
-// "3 images read", and once the files' total is known "; 2 of 5 files done".
+// "3 images read", and once the files' total is known ", 2 of 5 files".
 std::string progressCountText(const ui::DropProgress& progress);
 
 }  // namespace quarrow::win32
