@@ -343,7 +343,7 @@ drag_to "$drop_x" "$drop_y"
 grep -qx "taken as copy" "$work/drag-source.log" || fail "the drop box did not take the long drop"
 progress=$(wait_for_window '^Reading dropped files$')
 [ -n "$progress" ] || fail "no progress dialog during the long drop"
-sleep 0.5
+sleep 1.5  # the folder is listed and sorted before its first image is read
 shot quarrow-progress
 start_drag_source "${images[1]}"
 drag_to "$drop_x" "$drop_y"
