@@ -53,6 +53,7 @@ ProgressDialog::ProgressDialog(HINSTANCE instance, HWND owner, std::function<voi
     // Modal: the owner takes no input until the dialog closes.
     EnableWindow(owner_, FALSE);
     ShowWindow(dialog_, SW_SHOW);
+    SetForegroundWindow(dialog_);
 }
 
 ProgressDialog::~ProgressDialog() {

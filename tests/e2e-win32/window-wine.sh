@@ -350,14 +350,17 @@ drag_to "$drop_x" "$drop_y"
 refused=$(tr -d '\0' <"$work/drag-source.log")
 [ -n "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] ||
     fail "the long drop ended before it could be cancelled; make long_drop_images larger"
-# A click on the dialog's count line, below its caption, gives it the keyboard.
+# A click on the dialog's count line, below its caption, gives it the keyboard; without a
+# window manager wine does not always take the click as one, so it is tried up to 3 times.
 eval "$(xdotool getwindowgeometry --shell "$progress")"
-click $((X + 30)) $((Y + 30))
-sleep 0.3
-xdotool key Escape
-for _ in $(seq 100); do
-    [ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] && break
-    sleep 0.1
+for _ in 1 2 3; do
+    click $((X + 30)) $((Y + 30))
+    sleep 0.3
+    xdotool key Escape
+    for _ in $(seq 30); do
+        [ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] && break 2
+        sleep 0.1
+    done
 done
 [ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] || fail "Escape did not close the progress dialog"
 sleep 0.5
