@@ -120,6 +120,8 @@ Item imageItem(const TADFlib& reader, std::string path, const ItemFormat& format
     Item item;
     if (format.json) {
         appendJsonObject(reader, path, format, item.text);
+    } else if (format.asLines) {
+        item.lines = reportLines(reader, path, format.options);
     } else {
         appendReportText(reader, path, format, item.text);
     }
@@ -128,7 +130,11 @@ Item imageItem(const TADFlib& reader, std::string path, const ItemFormat& format
 }
 
 Item errorItem(std::string path, std::string message, ErrorPlace place) {
-    return Item{std::move(path), {}, std::move(message), place};
+    Item item;
+    item.path = std::move(path);
+    item.error = std::move(message);
+    item.errorPlace = place;
+    return item;
 }
 
 void appendJsonUtf8String(std::string& out, std::string_view text) {

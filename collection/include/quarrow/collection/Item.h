@@ -16,6 +16,7 @@ enum class ErrorPlace { None, Argument, Inside };
 struct Item {
     std::string path;   // the report path: a file's, or an archive's path and a member's
     std::string text;   // the image's report as formatted; empty for errors and images left out
+    ReportLines lines;  // with ItemFormat::asLines, the report's lines instead of text
     std::string error;  // the message; empty when the image was read
     ErrorPlace errorPlace = ErrorPlace::None;
 
@@ -29,6 +30,9 @@ struct ItemFormat {
     ReportOptions options;
     std::string_view lineEnd = "\n";
     bool json = false;  // one JSON object per image and line instead of the report's lines
+    // The report as its lines, for a window's listing: names and paths may hold any byte,
+    // line ends too, so text cannot be split into the lines again.
+    bool asLines = false;
 };
 
 }  // namespace quarrow::collection
