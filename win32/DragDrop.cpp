@@ -1,14 +1,15 @@
 #include "DragDrop.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <richedit.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 
-#include "quarrow/ADF_file_routines.h"
-#include "quarrow/ui/DropSequence.h"
 #include "quarrow/ui/ErrorText.h"
 #include "quarrow/ui/SafeSave.h"
 #include "WideText.h"
@@ -32,6 +33,18 @@ constexpr wchar_t kFormClass[] = L"QuarrowForm";
 constexpr wchar_t kPanelClass[] = L"QuarrowPanel";
 // The file dialog's buffer: room for the longest path the system takes.
 constexpr std::size_t kLongestPath = 32768;
+
+// A drop's reading says there is something to take with this message; the window then takes
+// what is waiting on a timer, whose messages come after input and painting, so that a stream
+// of reports never starves the window. Each tick appends for a bounded time.
+constexpr UINT kDropItemsWaiting = WM_APP + 1;
+constexpr UINT_PTR kDropTakeTimer = 1;
+constexpr UINT kDropTakeMs = 15;
+constexpr auto kAppendBudget = std::chrono::milliseconds(40);
+constexpr std::size_t kReportsPerAppend = 64;
+// A drop still being read after this long shows the progress dialog.
+constexpr UINT_PTR kProgressTimer = 2;
+constexpr UINT kProgressDelayMs = 500;
 
 // A component's place in its parent at 96 pixels per inch.
 struct Place {
@@ -130,6 +143,21 @@ LRESULT CALLBACK dropBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 std::wstring wideText(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
+// A control that is not drawn while it lives, and is drawn afresh when it goes.
+class DrawingHeld {
+public:
+    explicit DrawingHeld(HWND control) : control_(control) { SendMessageW(control_, WM_SETREDRAW, FALSE, 0); }
+    ~DrawingHeld() {
+        SendMessageW(control_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(control_, nullptr, TRUE);
+    }
+    DrawingHeld(const DrawingHeld&) = delete;
+    DrawingHeld& operator=(const DrawingHeld&) = delete;
+
+private:
+    HWND control_;
+};
+
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) {
@@ -137,6 +165,9 @@ TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) 
     if (LoadLibraryW(L"Msftedit.dll") == nullptr) {
         throw std::runtime_error("Cannot load the rich edit library Msftedit.dll");
     }
+    // The progress dialog's bar.
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
     WNDCLASSEXW form{};
     form.cbSize = sizeof(form);
     form.lpfnWndProc = formProc;
@@ -166,6 +197,7 @@ TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) 
 }
 
 TForm1::~TForm1() {
+    abandonReading();
     if (form_ != nullptr) {
         DestroyWindow(form_);
     }
@@ -178,9 +210,7 @@ TForm1::~TForm1() {
 void TForm1::createComponents() {
     edtDragFilesHere = createChild(form_, L"EDIT", L"Drag ADF files here...", WS_TABSTOP | ES_AUTOHSCROLL,
                                    WS_EX_CLIENTEDGE);
-    doc = createChild(form_, MSFTEDIT_CLASS, L"",
-                      WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_DISABLENOSCROLL,
-                      WS_EX_CLIENTEDGE);
+    doc = createListing();
     Button1 = createChild(form_, L"BUTTON", L"Save List", WS_TABSTOP | BS_PUSHBUTTON);
     Button2 = createChild(form_, L"BUTTON", L"Clear List", WS_TABSTOP | BS_PUSHBUTTON);
     Panel1 = createChild(form_, kPanelClass, L"", 0, WS_EX_CONTROLPARENT);
@@ -191,13 +221,20 @@ void TForm1::createComponents() {
 
     editProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edtDragFilesHere, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dropBoxProc)));
-    richEditProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(doc, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listingProc)));
-    // Plain text, set while the control is still empty; room for any listing; told of edits.
-    SendMessageW(doc, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
-    SendMessageW(doc, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-    SendMessageW(doc, EM_SETEVENTMASK, 0, ENM_CHANGE);
     setReportOptions(ReportOptions{});
+}
+
+HWND TForm1::createListing() {
+    HWND listing = createChild(form_, MSFTEDIT_CLASS, L"",
+                               WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_DISABLENOSCROLL,
+                               WS_EX_CLIENTEDGE);
+    richEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(listing, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listingProc)));
+    // Plain text, set while the control is still empty; room for any listing; told of edits.
+    SendMessageW(listing, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+    SendMessageW(listing, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    SendMessageW(listing, EM_SETEVENTMASK, 0, ENM_CHANGE);
+    return listing;
 }
 
 int TForm1::scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI); }
@@ -250,13 +287,8 @@ void TForm1::FormCreate() {
     DragAcceptFiles(edtDragFilesHere, TRUE);
 }
 
-void TForm1::FormResize() {
-    if (!diskReader) {
-        diskReader = std::make_unique<TADFlib>();
-    }
-}
-
-void TForm1::FormClose() { diskReader.reset(); }
+// A drop still being read is cancelled, and its threads are done before the window goes.
+void TForm1::FormClose() { abandonReading(); }
 
 LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -335,8 +367,18 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         paintBorderBand();
         return result;
     }
-    case WM_SIZE:
-        FormResize();
+    case kDropItemsWaiting:
+        SetTimer(form_, kDropTakeTimer, kDropTakeMs, nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kDropTakeTimer) {
+            takeDropItems();
+            return 0;
+        }
+        if (wParam == kProgressTimer) {
+            showProgress();
+            return 0;
+        }
         break;
     case WM_COMMAND:
         if (lParam != 0) {
@@ -375,6 +417,7 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(form_);
         return 0;
     case WM_DESTROY:
+        abandonReading();
         form_ = nullptr;
         PostQuitMessage(0);
         return 0;
@@ -420,9 +463,21 @@ void TForm1::AppMessage(const MSG& msg, bool& handled) {
     }
 }
 
-// Takes the whole paths and finishes the drop, then reports the files in drop order; an
-// error shows once the shell is done with the drop.
+bool TForm1::isDialogMessage(MSG& msg) const {
+    if (progressDialog_ && progressDialog_->isDialogMessage(msg)) {
+        return true;
+    }
+    return IsDialogMessageW(form_, &msg) != FALSE;
+}
+
+// Takes the whole paths and finishes the drop, then starts reading them. While a drop is
+// read, another is refused: the drop box takes no files until it ends, and one that comes
+// all the same is finished unread.
 void TForm1::dropFiles(HDROP drop) {
+    if (reading_) {
+        DragFinish(drop);
+        return;
+    }
     std::vector<std::string> files;
     try {
         const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -437,29 +492,155 @@ void TForm1::dropFiles(HDROP drop) {
         throw;
     }
     DragFinish(drop);
-    const ui::DropOutcome outcome = ui::runDrop(files, [this](const std::string& path) { processFile(path); });
-    if (outcome.error) {
-        showError(*outcome.error);
-    }
+    startReading(std::move(files));
 }
 
-void TForm1::processFile(const std::string& path) {
-    // A window shown again after FormClose has had no size notification yet.
-    if (!diskReader) {
-        diskReader = std::make_unique<TADFlib>();
-    }
-    appendToListing(reportFile(*diskReader, path, reportOptions()), path);
+// The options in force now apply to the whole drop. Save List and Clear List wait for its end.
+void TForm1::startReading(std::vector<std::string> files) {
+    HWND window = form_;
+    // Runs on the reading's threads, which say nothing more until the window has taken
+    // everything waiting: one message, however many images.
+    reading_ = std::make_unique<ui::DropReading>(std::move(files), reportOptions(),
+                                                 [window] { PostMessageW(window, kDropItemsWaiting, 0, 0); });
+    setCommandsEnabled(false);
+    SetTimer(form_, kProgressTimer, kProgressDelayMs, nullptr);
 }
 
-void TForm1::appendToListing(const ReportLines& lines, const std::string& path) {
-    const bool startOnNewLine = !docText_.empty() && docText_.back() != u'\r';
-    const std::vector<ui::TextRun> runs = ui::reportRuns(lines, path, ui::LineBreaks{u'\r', u'\r'}, startOnNewLine);
-    if (runs.empty()) {
+void TForm1::takeDropItems() {
+    if (!reading_) {
+        KillTimer(form_, kDropTakeTimer);
         return;
     }
+    try {
+        const bool tookAny = appendWaitingReports();
+        const ui::DropProgress progress = reading_->progress();
+        if (progressDialog_) {
+            progressDialog_->show(progress);
+        }
+        if (taskbar_ && progress.total) {
+            taskbar_->show(progress.filesRead, *progress.total);
+        }
+        if (reading_->finished()) {
+            endReading();
+        } else if (!tookAny) {
+            // Nothing waited, so the reading tells again when something does.
+            KillTimer(form_, kDropTakeTimer);
+        }
+    } catch (...) {
+        abandonReading();
+        throw;
+    }
+}
+
+// In slices of reports, for a bounded time; what is left waits in the reading, which reads
+// no further ahead than it lets wait. The listing is drawn once at the end, not after each
+// slice: under wine that took a third of a long drop's time. True if there was anything to
+// append.
+bool TForm1::appendWaitingReports() {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<ui::DropReport> slice = reading_->takeReports(kReportsPerAppend);
+    if (slice.empty()) {
+        return false;
+    }
+    {
+        const DrawingHeld held(doc);
+        for (;;) {
+            appendToListing(slice);
+            if (slice.size() < kReportsPerAppend || std::chrono::steady_clock::now() - start >= kAppendBudget) {
+                break;
+            }
+            slice = reading_->takeReports(kReportsPerAppend);
+            if (slice.empty()) {
+                break;
+            }
+        }
+    }
+    SendMessageW(doc, EM_SCROLLCARET, 0, 0);
+    return true;
+}
+
+void TForm1::showProgress() {
+    KillTimer(form_, kProgressTimer);
+    if (!reading_ || progressDialog_) {
+        return;
+    }
+    try {
+        taskbar_ = std::make_unique<TaskbarProgress>(form_);
+        taskbar_->busy();
+        const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE));
+        progressDialog_ = std::make_unique<ProgressDialog>(instance, form_, [this] { cancelReading(); });
+        progressDialog_->show(reading_->progress());
+    } catch (...) {
+        abandonReading();
+        throw;
+    }
+}
+
+// The reading stops after the image at hand; what it read stays, and the drop ends as usual.
+void TForm1::cancelReading() noexcept {
+    try {
+        if (reading_) {
+            reading_->cancel();
+        }
+    } catch (...) {
+        showError(ui::messageOf(std::current_exception()));
+    }
+}
+
+// Every report is in the listing: the commands come back, then the drop's errors are shown,
+// in the order they came: those inside folders and archives in one box, then a dropped file's
+// (which ended the drop).
+void TForm1::endReading() {
+    KillTimer(form_, kDropTakeTimer);
+    KillTimer(form_, kProgressTimer);
+    const ui::DropSummary summary = reading_->summary();
+    reading_.reset();
+    setCommandsEnabled(true);
+    progressDialog_.reset();
+    taskbar_.reset();
+    if (const std::string inside = ui::insideErrorsText(summary); !inside.empty()) {
+        showError(inside);
+    }
+    if (summary.fileError) {
+        showError(*summary.fileError);
+    }
+}
+
+// Cancels and waits for the reading's threads, which stop after the image at hand; the
+// reports not yet in the listing are dropped.
+void TForm1::abandonReading() noexcept {
+    if (form_ != nullptr) {
+        KillTimer(form_, kDropTakeTimer);
+        KillTimer(form_, kProgressTimer);
+    }
+    reading_.reset();
+    progressDialog_.reset();
+    taskbar_.reset();
+    if (form_ != nullptr) {
+        setCommandsEnabled(true);
+    }
+}
+
+void TForm1::setCommandsEnabled(bool enabled) {
+    EnableWindow(Button1, enabled ? TRUE : FALSE);
+    EnableWindow(Button2, enabled ? TRUE : FALSE);
+    DragAcceptFiles(edtDragFilesHere, enabled ? TRUE : FALSE);
+}
+
+// All the reports' text goes in with one insertion.
+void TForm1::appendToListing(std::span<const ui::DropReport> reports) {
     std::u16string added;
-    for (const ui::TextRun& run : runs) {
-        added += run.text;
+    std::vector<ui::TextRun> runs;
+    for (const ui::DropReport& report : reports) {
+        const std::u16string& before = added.empty() ? docText_ : added;
+        const bool startOnNewLine = !before.empty() && before.back() != u'\r';
+        for (ui::TextRun& run : ui::reportRuns(report.lines, report.path, ui::LineBreaks{u'\r', u'\r'}, startOnNewLine)) {
+            added += run.text;
+            runs.push_back(std::move(run));
+        }
+    }
+    if (runs.empty()) {
+        return;
     }
     // The window's own insertion is not a user edit: the control is not to report it.
     const LRESULT events = SendMessageW(doc, EM_SETEVENTMASK, 0, 0);
@@ -537,11 +718,23 @@ void TForm1::saveListing(const std::wstring& path) const {
     }
 }
 
+// An empty listing control takes the old one's place, in the tab order too. Emptying a long
+// listing in place kept wine's rich edit busy for over 40 seconds with 7,000 reports; a new
+// control costs the same whatever the listing held.
 void TForm1::Button2Click() {
-    const LRESULT events = SendMessageW(doc, EM_SETEVENTMASK, 0, 0);
-    SetWindowTextW(doc, L"");
-    SendMessageW(doc, EM_EMPTYUNDOBUFFER, 0, 0);
-    SendMessageW(doc, EM_SETEVENTMASK, 0, events);
+    HWND fresh = createListing();
+    SetWindowPos(fresh, edtDragFilesHere, scaled(kDoc.left), scaled(kDoc.top), scaled(kDoc.width),
+                 scaled(kDoc.height), SWP_NOACTIVATE);
+    SendMessageW(fresh, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    HWND old = doc;
+    doc = fresh;
+    if (GetFocus() == old) {
+        SetFocus(doc);
+    }
+    if (lastFocus_ == old) {
+        lastFocus_ = doc;
+    }
+    DestroyWindow(old);
     docText_.clear();
     docRuns_.clear();
 }

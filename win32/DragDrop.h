@@ -1,23 +1,24 @@
 #pragma once
-// The Quarrow window on the Win32 API: a drop box for disk image files, the listing of
-// their reports, the report options, and the Save List and Clear List commands.
+// The Quarrow window on the Win32 API: a drop box for disk image files, folders and
+// archives, the listing of their reports, the report options, and the Save List and Clear
+// List commands. A drop is read off the window's thread; a long one shows its progress.
 
 #include <windows.h>
 #include <shellapi.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "ProgressDialog.h"
+#include "TaskbarProgress.h"
 #include "quarrow/Report.h"
+#include "quarrow/ui/DropReading.h"
 #include "quarrow/ui/ListingRuns.h"
 #include "quarrow/ui/OptionInterlock.h"
 
-namespace quarrow {
-
-class TADFlib;
-
-namespace win32 {
+namespace quarrow::win32 {
 
 class TForm1 {
 public:
@@ -34,9 +35,8 @@ public:
     // sets handled to stop the message's dispatch.
     void AppMessage(const MSG& msg, bool& handled);
 
-    // Reports one image file (path in UTF-8) at the end of the listing. An IoError from
-    // loading the file passes through to the caller with nothing appended.
-    void processFile(const std::string& path);
+    // The keyboard of the progress dialog, when it is open, and of the window's components.
+    bool isDialogMessage(MSG& msg) const;
 
     // The top-level error handler: an error box with the application's title, the error
     // icon, one OK button and the message under the full-stop rule. Never throws.
@@ -49,13 +49,21 @@ private:
     void onCommand(HWND control, WORD code);
 
     void createComponents();
+    HWND createListing();
     void placeComponents();
     void applyFont();
     void FormCreate();
-    void FormResize();
     void FormClose();
 
     void dropFiles(HDROP drop);
+    void startReading(std::vector<std::string> files);
+    void takeDropItems();
+    bool appendWaitingReports();
+    void showProgress();
+    void cancelReading() noexcept;
+    void endReading();
+    void abandonReading() noexcept;
+    void setCommandsEnabled(bool enabled);
     void Button1Click();
     void Button2Click();
     void cbNDOSClick();
@@ -65,7 +73,7 @@ private:
     ReportOptions reportOptions() const;
     void setReportOptions(const ReportOptions& options);
 
-    void appendToListing(const ReportLines& lines, const std::string& path);
+    void appendToListing(std::span<const ui::DropReport> reports);
     void followListingEdit();
     std::size_t listingLength() const;  // in UTF-16 units
     std::u16string listingText() const;
@@ -84,7 +92,6 @@ private:
     HWND cbDiskLabel = nullptr;
     HWND cbDirList = nullptr;
     HWND cbNDOS = nullptr;
-    std::unique_ptr<TADFlib> diskReader;
 
     // The listing's text as the window last saw it, and which of it stands for bytes: a
     // plain-text rich edit keeps no marks, so each user edit is found and applied here.
@@ -95,7 +102,11 @@ private:
     HFONT font_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     HWND lastFocus_ = nullptr;
+
+    // The drop being read, if any, and its progress shown once it has taken a while.
+    std::unique_ptr<ui::DropReading> reading_;
+    std::unique_ptr<ProgressDialog> progressDialog_;
+    std::unique_ptr<TaskbarProgress> taskbar_;
 };
 
-}  // namespace win32
-}  // namespace quarrow
+}  // namespace quarrow::win32

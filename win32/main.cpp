@@ -5,11 +5,14 @@
 #include <exception>
 
 #include "DragDrop.h"
+#include "TaskbarProgress.h"
 #include "quarrow/ui/ErrorText.h"
 #include "WideText.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     try {
+        // For the taskbar button's progress.
+        const quarrow::win32::ComApartment com;
         quarrow::win32::TForm1 form(instance);
         form.show(showCommand);
         MSG msg;
@@ -17,7 +20,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
             // The application-wide hook sees each message before it is dispatched.
             bool handled = false;
             form.AppMessage(msg, handled);
-            if (!handled && !IsDialogMessageW(form.handle(), &msg)) {
+            if (!handled && !form.isDialogMessage(msg)) {
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }

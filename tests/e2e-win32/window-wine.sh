@@ -4,9 +4,14 @@
 # listing is saved through the real save dialog and compared byte for byte with what
 # quarrow-list.exe --crlf prints for the same files. Then: a drop on the listing does
 # nothing; a drop whose second file is missing stops there with "File not found." in an
-# error box; maximising and restoring keep the listing and the reader. First of all, the
-# client area is 688 x 303 inside a 2-pixel band of the window's grey. Screenshots of each
-# step are left in the work folder.
+# error box; maximising and restoring keep the listing and the reader. Then folders and
+# archives: a folder holding images, a subfolder and a zip, and a zip alone, saved as
+# quarrow-list.exe --crlf prints them; a folder with a damaged zip, whose error comes in one
+# box at the end; a long drop, with its progress dialog, that refuses another drop and is
+# cancelled with Escape, keeping what it read; and closing the window during a long drop,
+# which ends the program at once. First of all, the client area is 688 x 303 inside a
+# 2-pixel band of the window's grey. Screenshots of each step are left in the work folder,
+# the progress dialog's as quarrow-progress.png.
 #
 # Usage: window-wine.sh QUARROW_EXE QUARROW_LIST_EXE BOX_TEXT_EXE WINDOW_PROBE_EXE DRAG_SOURCE MAKE_IMAGES
 #                       WORK_FOLDER WINE_FOLDER
@@ -22,7 +27,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/wine-session"
 trap 'wine_stop; finish' EXIT
 
-require_tools Xvfb xdotool xprop import convert wine wineserver winepath
+require_tools Xvfb xdotool xprop import convert wine wineserver winepath zip perl
 
 rm -rf "$work"
 mkdir -p "$work/images" "$work/out" "$wine_folder"
@@ -32,6 +37,19 @@ quarrow=$(absolute "$quarrow") quarrow_list=$(absolute "$quarrow_list") box_text
 window_probe=$(absolute "$window_probe")
 "$make_images" "$work/images"
 images=("$work/images/work.adf" "$work/images/odd names.adf" "$work/images/blank.adf")
+
+# Collections: a folder with an image, a subfolder with another and a zip of two; a folder
+# whose zip is cut short; and a folder of many links to one image, which takes a while to
+# read (a few seconds at the speed wine reads them here).
+mkdir -p "$work/collection/sub" "$work/damaged" "$work/many"
+cp "$work/images/work.adf" "$work/collection/"
+cp "$work/images/blank.adf" "$work/collection/sub/"
+(cd "$work/images" && zip -q "$work/collection/disks.zip" "odd names.adf" work.adf)
+head -c 3000 "$work/collection/disks.zip" >"$work/damaged/cut.zip"
+cp "$work/images/blank.adf" "$work/damaged/"
+readonly long_drop_images=40000
+perl -e 'for (1 .. $ARGV[2]) { link($ARGV[0], sprintf("%s/disk%05d.adf", $ARGV[1], $_)) or die "link: $!\n" }' \
+    "$work/images/work.adf" "$work/many" "$long_drop_images"
 
 readonly client_width=688 client_height=303
 readonly source_x=120 source_y=580  # the drag source's middle
@@ -120,7 +138,8 @@ expect_saved() {
 
 # The window, started in the output folder, where the save dialog opens.
 (cd "$work/out" && exec wine "$quarrow" </dev/null) >"$work/quarrow.log" 2>&1 &
-started+=($!)
+window_pid=$!
+started+=("$window_pid")
 # The window titled Quarrow; xdotool matches names regardless of case, and the message
 # boxes are titled quarrow: the window is the one as wide as its client area at least.
 find_form() {
@@ -275,5 +294,113 @@ message=$(box_message)
 sleep 0.5
 wine "$box_text" quarrow --absent </dev/null >/dev/null 2>&1 || fail "a message box was still open after the failed save"
 echo "window-wine: a failed save showed 'Cannot create file' and nothing else"
+
+# 8. A folder holding an image, a subfolder and a zip: one report per image, in the order
+#    and with the paths quarrow-list.exe gives for the folder.
+click "$clear_x" "$clear_y"
+wine "$quarrow_list" --crlf "$(windows_path "$work/collection")" </dev/null >"$work/expected-collection.txt"
+start_drag_source "$work/collection"
+drag_to "$drop_x" "$drop_y"
+grep -qx "taken as copy" "$work/drag-source.log" || fail "the drop box did not take the folder"
+sleep 1
+shot 8-folder
+expect_saved "$work/expected-collection.txt" "a folder holding images and a zip"
+echo "window-wine: a dropped folder with a zip saved as quarrow-list.exe --crlf prints it"
+
+# 9. The zip alone.
+click "$clear_x" "$clear_y"
+wine "$quarrow_list" --crlf "$(windows_path "$work/collection/disks.zip")" </dev/null >"$work/expected-zip.txt"
+start_drag_source "$work/collection/disks.zip"
+drag_to "$drop_x" "$drop_y"
+sleep 1
+expect_saved "$work/expected-zip.txt" "a zip alone"
+echo "window-wine: a dropped zip saved as quarrow-list.exe --crlf prints it"
+
+# 10. A folder whose zip is cut short: the image beside it is reported, and the drop ends
+#     with one box counting what could not be read, with quarrow-list.exe's message for it.
+click "$clear_x" "$clear_y"
+status=0
+wine "$quarrow_list" --crlf "$(windows_path "$work/damaged")" </dev/null >"$work/expected-damaged.txt" \
+    2>"$work/damaged-errors.txt" || status=$?
+[ "$status" -eq 1 ] || fail "quarrow-list.exe gave status $status for the damaged folder"
+# The error box adds its full stop to the last message.
+expected_box="1 image could not be read:
+$(tr -d '\r' <"$work/damaged-errors.txt" | sed 's/^quarrow-list[^:]*: //')."
+start_drag_source "$work/damaged"
+drag_to "$drop_x" "$drop_y"
+message=$(box_message)
+[ "$message" = "$expected_box" ] || fail "the box after the damaged folder said '$message', not '$expected_box'"
+expect_saved "$work/expected-damaged.txt" "the image beside the damaged zip"
+echo "window-wine: the damaged zip inside the folder came in one box at the end"
+
+# 11. A long drop: after half a second the progress dialog; another drop meanwhile is
+#     refused; Escape cancels it, the reports read so far stay (a prefix of what
+#     quarrow-list.exe prints, cut between two reports), and the window goes on as before.
+click "$clear_x" "$clear_y"
+wine "$quarrow_list" --crlf "$(windows_path "$work/many")" </dev/null >"$work/expected-many.txt"
+start_drag_source "$work/many"
+drag_to "$drop_x" "$drop_y"
+grep -qx "taken as copy" "$work/drag-source.log" || fail "the drop box did not take the long drop"
+progress=$(wait_for_window '^Reading dropped files$')
+[ -n "$progress" ] || fail "no progress dialog during the long drop"
+sleep 1.5  # the folder is listed and sorted before its first image is read
+shot quarrow-progress
+start_drag_source "${images[1]}"
+drag_to "$drop_x" "$drop_y"
+refused=$(tr -d '\0' <"$work/drag-source.log")
+[ -n "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] ||
+    fail "the long drop ended before it could be cancelled; make long_drop_images larger"
+# A click on the dialog's count line, below its caption, gives it the keyboard; without a
+# window manager wine does not always take the click as one, so it is tried up to 3 times.
+eval "$(xdotool getwindowgeometry --shell "$progress")"
+for _ in 1 2 3; do
+    click $((X + 30)) $((Y + 30))
+    sleep 0.3
+    xdotool key Escape
+    for _ in $(seq 30); do
+        [ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] && break 2
+        sleep 0.1
+    done
+done
+[ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] || fail "Escape did not close the progress dialog"
+sleep 0.5
+shot 11-cancelled
+message=$(save_list)
+[ "$message" = "File saved as $(windows_path "$work/out/results.txt")" ] || fail "after the cancel, Save List said '$message'"
+cp "$work/out/results.txt" "$work/cancelled.txt"
+kept=$(stat -c %s "$work/cancelled.txt")
+reports=$(grep -c '^Z:.*disk[0-9]*\.adf' "$work/cancelled.txt" || true)
+[ "$kept" -lt "$(stat -c %s "$work/expected-many.txt")" ] && [ "$reports" -lt "$long_drop_images" ] ||
+    fail "the cancelled drop kept all $reports reports"
+[ "$reports" -gt 0 ] || fail "the cancelled drop kept no report"
+cmp -s -n "$kept" "$work/cancelled.txt" "$work/expected-many.txt" ||
+    fail "the cancelled drop's listing is not the start of quarrow-list.exe's"
+[ "$(tail -c +$((kept + 1)) "$work/expected-many.txt" | head -c 4)" = $'\r\nZ:' ] ||
+    fail "the cancelled drop's listing ends inside a report"
+grep -q 'odd names' "$work/cancelled.txt" && fail "the drop made during the long drop was read ($refused)"
+start_drag_source "${images[0]}"
+drag_to "$drop_x" "$drop_y"
+sleep 1
+cat "$work/cancelled.txt" "$work/expected-first.txt" >"$work/expected-after-cancel.txt"
+expect_saved "$work/expected-after-cancel.txt" "a drop after the cancelled one"
+echo "window-wine: the long drop, cancelled with Escape, kept $reports of $long_drop_images reports; another drop meanwhile was refused ($refused)"
+
+# 12. Closing the window during a long drop ends the program at once, and writes nothing.
+click "$clear_x" "$clear_y"
+saved_before=$(ls -l --time-style=full-iso "$work/out")
+start_drag_source "$work/many"
+drag_to "$drop_x" "$drop_y"
+[ -n "$(wait_for_window '^Reading dropped files$')" ] || fail "no progress dialog during the second long drop"
+wine "$window_probe" QuarrowForm --close </dev/null 2>>"$work/window-probe.log" || fail "could not close the window"
+for _ in $(seq 50); do
+    kill -0 "$window_pid" 2>/dev/null || break
+    sleep 0.1
+done
+! kill -0 "$window_pid" 2>/dev/null || fail "the program still ran 5 s after its window was closed during a drop"
+status=0
+wait "$window_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the program closed during a drop ended with status $status"
+[ "$(ls -l --time-style=full-iso "$work/out")" = "$saved_before" ] || fail "closing during a drop changed the output folder"
+echo "window-wine: closing the window during a long drop ended the program at once"
 
 echo "window-wine: passed; screenshots in $work"
