@@ -1,5 +1,6 @@
 #include "DragDrop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
@@ -227,6 +228,19 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
         }
     });
 
+    // The window manager's close button still closes the window while the progress dialog
+    // is open (Qt itself would ignore it, as for any modal dialog): the drop is cancelled.
+    blockedClose_ = blockedCloseFilter(*this, [this] {
+        if (!reading_) {
+            return false;
+        }
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return true;
+    });
+    if (blockedClose_) {
+        QCoreApplication::instance()->installNativeEventFilter(blockedClose_.get());
+    }
+
     FormCreate();
     // The size is set above; Qt delivers the resize event only when the window is shown,
     // and processFile may be called before that.
@@ -237,6 +251,9 @@ TForm1::~TForm1() {
     // Stops the reading threads before anything they post to goes.
     reading_.reset();
     if (QCoreApplication* application = QCoreApplication::instance()) {
+        if (blockedClose_) {
+            application->removeNativeEventFilter(blockedClose_.get());
+        }
         application->removeEventFilter(&appMessageFilter_);
     }
 }

@@ -15,6 +15,7 @@
 #include "quarrow/Report.h"
 #include "quarrow/ui/OptionInterlock.h"
 
+class QAbstractNativeEventFilter;
 class QCheckBox;
 class QDropEvent;
 class QFileDialog;
@@ -136,6 +137,8 @@ private:
     QTimer progressDelay_;
     QTimer nextTake_;          // the next take of reports, when the last was a moment ago
     QElapsedTimer lastTake_;
+    // Closing the window from its frame while the progress dialog blocks it.
+    std::unique_ptr<QAbstractNativeEventFilter> blockedClose_;
 
     bool followEnd_ = false;      // the view showed the end when a report came in
     bool catchUpPosted_ = false;  // a ListingCatchUp event is on its way

@@ -1,3 +1,4 @@
+#include <QAbstractNativeEventFilter>
 #include <QWidget>
 
 #include "WindowFrame.h"
@@ -8,5 +9,7 @@ namespace quarrow {
 void requestFixedFrame(QWidget&) {}
 
 void restoreSize(QWidget& window, const QSize& size) { window.resize(size); }
+
+std::unique_ptr<QAbstractNativeEventFilter> blockedCloseFilter(QWidget&, std::function<bool()>) { return nullptr; }
 
 }  // namespace quarrow

@@ -1,3 +1,5 @@
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -63,7 +65,47 @@ xcb_connection_t* x11Connection(const QWidget& window) {
 
 xcb_window_t x11Window(const QWidget& window) { return static_cast<xcb_window_t>(window.windowHandle()->winId()); }
 
+// Watches for WM_DELETE_WINDOW aimed at the window while a modal window is open.
+class BlockedClose : public QAbstractNativeEventFilter {
+public:
+    BlockedClose(QWidget& window, std::function<bool()> close) : window_(window), close_(std::move(close)) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t" || QGuiApplication::modalWindow() == nullptr) {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) {
+            return false;
+        }
+        const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        xcb_connection_t* connection = x11Connection(window_);
+        if (connection == nullptr || request->format != 32 || request->window != x11Window(window_)) {
+            return false;
+        }
+        // Interned once the first such message comes: they are rare.
+        if (protocols_ == XCB_ATOM_NONE) {
+            protocols_ = atom(connection, "WM_PROTOCOLS");
+            deleteWindow_ = atom(connection, "WM_DELETE_WINDOW");
+        }
+        if (request->type != protocols_ || request->data.data32[0] != deleteWindow_) {
+            return false;
+        }
+        return close_();
+    }
+
+private:
+    QWidget& window_;
+    std::function<bool()> close_;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow_ = XCB_ATOM_NONE;
+};
+
 }  // namespace
+
+std::unique_ptr<QAbstractNativeEventFilter> blockedCloseFilter(QWidget& window, std::function<bool()> close) {
+    return std::make_unique<BlockedClose>(window, std::move(close));
+}
 
 void requestFixedFrame(QWidget& window) {
     xcb_connection_t* connection = x11Connection(window);

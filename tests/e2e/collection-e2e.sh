@@ -5,7 +5,8 @@
 # quarrow-list --crlf prints for the same two arguments. Then, on a cleared listing, it drags
 # a folder of many zipped images, waits for the progress dialog, saves a screenshot of it and
 # presses Escape: fewer reports than images are kept, whole and in order, and Save List
-# still works.
+# still works. Last, during another long drop, it starts openbox and closes the window
+# through it (wmctrl): the program must end within 5 seconds, with status 0, writing nothing.
 #
 # Usage: collection-e2e.sh QUARROW QUARROW_LIST DRAG_SOURCE MAKE_COLLECTIONS WORK_FOLDER SCREENSHOT
 set -euo pipefail
@@ -13,7 +14,7 @@ set -euo pipefail
 quarrow=$1 quarrow_list=$2 drag_source=$3 make_collections=$4 work=$5 screenshot=$6
 e2e_name=collection-e2e
 source "$(dirname "$0")/e2e-lib.sh"
-require_tools Xvfb xdotool import
+require_tools Xvfb xdotool import openbox wmctrl
 
 # Enough zipped images that the drop is still being read well after its dialog shows.
 readonly many_count=20000
@@ -32,7 +33,8 @@ readonly source_x=120 source_y=580                                              
 start_display
 
 (cd "$work/out" && exec "$quarrow") >"$work/quarrow.log" 2>&1 &
-started+=($!)
+quarrow_pid=$!
+started+=("$quarrow_pid")
 [ -n "$(wait_for_window '^Quarrow$')" ] || fail "the Quarrow window did not appear"
 main_window=$(wait_for_window '^Quarrow$')
 
@@ -92,9 +94,33 @@ done
 save_listing "$save_x" "$save_y" cancelled "$work/out/cancelled.txt"
 "$quarrow_list" --crlf "$many" >"$work/many-expected.txt"
 kept=$(grep -c "Disk Label: Games" "$work/out/cancelled.txt" || true)
-[ "$kept" -gt 0 ] && [ "$kept" -lt "$many_count" ] ||
+if [ "$kept" -eq 0 ] || [ "$kept" -ge "$many_count" ]; then
     fail "a cancelled drop of $many_count images kept $kept reports"
+fi
 head -c "$(stat -c %s "$work/out/cancelled.txt")" "$work/many-expected.txt" | cmp - "$work/out/cancelled.txt" ||
     fail "the reports kept after Cancel are not quarrow-list's first ones"
 echo "collection-e2e: a drop of $many_count zipped images cancelled with $kept reports kept; Save List works;" \
     "progress dialog: $screenshot"
+
+# Closed from the window manager's frame during a long drop, while the progress dialog is open.
+drag "$many" "$many"
+for _ in $(seq 100); do
+    [ -n "$(other_window)" ] && break
+    sleep 0.1
+done
+[ -n "$(other_window)" ] || fail "no progress dialog during the second long drop"
+openbox >"$work/openbox.log" 2>&1 &
+started+=($!)
+sleep 1
+wmctrl -i -c "$main_window"
+for _ in $(seq 50); do
+    kill -0 "$quarrow_pid" 2>/dev/null || break
+    sleep 0.1
+done
+! kill -0 "$quarrow_pid" 2>/dev/null || fail "quarrow still runs 5 s after its window was closed during a drop"
+status=0
+wait "$quarrow_pid" || status=$?
+[ "$status" -eq 0 ] || fail "quarrow ended with status $status after its window was closed during a drop"
+left=$(cd "$work/out" && ls -A | tr '\n' ' ')
+[ "$left" = "cancelled.txt collections.txt " ] || fail "closing during a drop left files: $left"
+echo "collection-e2e: closed from its frame during a long drop, quarrow ended within 5 s with status 0"
