@@ -112,8 +112,19 @@ public:
             bytes += '\0';
         }
         dir.writeBytes("keys.bin", bytes);
-        const ProcessResult result = runIn({QUARROW_WINE_PATH, requiredEnvironment("KEY_ORDER_CHECK_EXE")},
-                                           {"keys.bin"});
+        // The checker always ends by counting the keys; a run without that line never got to
+        // check (wine, now and then, fails to start a program and says nothing), so it is
+        // started again, twice at the most.
+        ProcessResult result;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            result = runIn({QUARROW_WINE_PATH, requiredEnvironment("KEY_ORDER_CHECK_EXE")}, {"keys.bin"});
+            if (result.out.find(" keys checked") != std::string::npos) {
+                break;
+            }
+        }
+        if (result.out.find(" keys checked") == std::string::npos) {
+            return "the checker did not run: status " + std::to_string(result.exitStatus) + ": " + result.err;
+        }
         return result.exitStatus == 0 ? "" : "status " + std::to_string(result.exitStatus) + ": " + result.out + result.err;
     }
 
