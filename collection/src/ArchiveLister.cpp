@@ -23,6 +23,18 @@ struct ArchiveFree {
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
 
+// An archive's path, the separator, then a member's path with its '/' turned into the
+// separator, as the system's own file manager shows a zip's members.
+std::string memberReportPath(std::string_view archivePath, std::string_view memberPath) {
+    std::string path;
+    path.reserve(archivePath.size() + 1 + memberPath.size());
+    path.append(archivePath).push_back(platform::kPathSeparator);
+    path.append(memberPath);
+    std::replace(path.begin() + static_cast<std::ptrdiff_t>(archivePath.size()), path.end(), '/',
+                 platform::kPathSeparator);
+    return path;
+}
+
 bool mentions(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // libarchive's many messages, brought down to the few the listing shows.
@@ -263,7 +275,7 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, bool c
             return;
         }
         const std::string name = platform::memberName(entry);
-        std::string memberPath = platform::memberReportPath(path, name);
+        std::string memberPath = memberReportPath(path, name);
         if (archive_entry_filetype(entry) != AE_IFREG || !isImageMemberName(name)) {
             if (!skipRest(source, entry, 0, costlySkip, memberPath, items)) {
                 return;

@@ -2,26 +2,10 @@
 
 #include <array>
 
+#include "quarrow/Utf8.h"
+
 namespace quarrow::collection {
 namespace {
-
-void appendCodePoint(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
 
 // Writes one character of a JSON string, escaping what JSON requires.
 void appendJsonCharacter(std::string& out, char32_t code) {
@@ -43,38 +27,7 @@ void appendJsonCharacter(std::string& out, char32_t code) {
         out.push_back(kHex[code & 0xF]);
         return;
     }
-    appendCodePoint(out, code);
-}
-
-// The length of the valid UTF-8 sequence at text[i] and its code point, or 0 if there is none.
-std::size_t utf8Sequence(std::string_view text, std::size_t i, char32_t& code) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, code = lead & 0x1Fu, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, code = lead & 0x0Fu, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, code = lead & 0x07u, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3Fu);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < minimum || code > 0x10FFFF || surrogate ? 0 : length;
+    utf8::append(out, code);
 }
 
 void appendReportText(const TADFlib& reader, std::string_view path, const ItemFormat& format, std::string& out) {
@@ -141,15 +94,14 @@ void appendJsonUtf8String(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t i = 0;
     while (i < text.size()) {
-        char32_t code = 0;
-        const std::size_t length = utf8Sequence(text, i, code);
-        if (length == 0) {
-            appendCodePoint(out, 0xFFFD);
+        const utf8::Char decoded = utf8::decode(text.substr(i));
+        if (decoded.length == 0) {
+            utf8::append(out, 0xFFFD);
             ++i;
             continue;
         }
-        appendJsonCharacter(out, code);
-        i += length;
+        appendJsonCharacter(out, decoded.codePoint);
+        i += decoded.length;
     }
     out.push_back('"');
 }

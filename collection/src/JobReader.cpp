@@ -16,6 +16,13 @@ JobReader::JobReader(ItemFormat format) : format_(format), reader_(std::make_uni
 
 JobReader::~JobReader() = default;
 
+ArchiveLister& JobReader::archives() {
+    if (!archives_) {
+        archives_ = std::make_unique<ArchiveLister>(*reader_, format_);
+    }
+    return *archives_;
+}
+
 Items JobReader::read(const Job& job, const std::atomic<bool>& cancel) {
     Items items;
     try {
@@ -45,10 +52,7 @@ void JobReader::readFile(const Job& job, const std::string& openPath, Items& ite
     const std::size_t count = platform::peekFileStart(openPath, start);
     const Content content = detectContent(std::span(start).first(count));
     if (content != Content::Image) {
-        if (!archives_) {
-            archives_ = std::make_unique<ArchiveLister>(*reader_, format_);
-        }
-        archives_->listFile(openPath, job.path, content, items, cancel);
+        archives().listFile(openPath, job.path, content, items, cancel);
         return;
     }
     try {
@@ -92,11 +96,8 @@ void JobReader::readStandardInput(const Job& job, Items& items, const std::atomi
     const std::span<const std::uint8_t> started(start.data(), fill(start));
     const Content content = failure.empty() ? detectContent(started) : Content::Image;
     if (content != Content::Image) {
-        if (!archives_) {
-            archives_ = std::make_unique<ArchiveLister>(*reader_, format_);
-        }
         ChainedInput input(started, pull);
-        archives_->listStream(job.path, content, input, items, cancel);
+        archives().listStream(job.path, content, input, items, cancel);
         return;
     }
     const bool loaded = reader_->loadFilled(

@@ -19,8 +19,6 @@ namespace quarrow::collection::platform {
 // The separator in report paths: '/', or '\' on Windows, as Explorer shows a zip's members.
 extern const char kPathSeparator;
 
-// An archive's path, the separator, then a member's path (its '/' turned into the separator).
-std::string memberReportPath(std::string_view archivePath, std::string_view memberPath);
 // A member's path as libarchive read it, as report paths show it; empty when it has none.
 std::string memberName(archive_entry* entry);
 // A folder's report path joined with one of its entries' names, as reportName shows it.

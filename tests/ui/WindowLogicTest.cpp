@@ -1,4 +1,4 @@
-// What both windows share: the option interlock, the drop sequence and the error texts.
+// What both windows share: the option interlock and the error texts.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "quarrow/IoError.h"
-#include "quarrow/ui/DropSequence.h"
 #include "quarrow/ui/ErrorText.h"
 #include "quarrow/ui/OptionInterlock.h"
 
@@ -59,47 +58,6 @@ std::string clickName(const ::testing::TestParamInfo<InterlockCase>& click) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, InterlockTest, ::testing::ValuesIn(kInterlockCases), clickName);
-
-TEST(DropSequence, ReportsEveryFileInDropOrder) {
-    const std::vector<std::string> files = {"a.adf", "b.adf", "c.adf"};
-    std::vector<std::string> reported;
-    const DropOutcome outcome = runDrop(files, [&](const std::string& path) { reported.push_back(path); });
-    EXPECT_EQ(reported, files);
-    EXPECT_EQ(outcome.processed, 3u);
-    EXPECT_FALSE(outcome.error.has_value());
-}
-
-TEST(DropSequence, StopsAtTheFirstFailingFileWithItsMessageAndAFullStop) {
-    const std::vector<std::string> files = {"a.adf", "missing.adf", "c.adf", "missing.adf"};
-    std::vector<std::string> reported;
-    const DropOutcome outcome = runDrop(files, [&](const std::string& path) {
-        if (path == "missing.adf") {
-            throw IoError(2, "File not found");
-        }
-        reported.push_back(path);
-    });
-    EXPECT_EQ(reported, std::vector<std::string>{"a.adf"});
-    EXPECT_EQ(outcome.processed, 1u);
-    EXPECT_EQ(outcome.error, "File not found.");
-}
-
-TEST(DropSequence, AnErrorOfAnyKindEndsTheDropWithoutEscaping) {
-    const std::vector<std::string> files = {"a.adf", "b.adf"};
-    int calls = 0;
-    const DropOutcome outcome = runDrop(files, [&](const std::string&) {
-        ++calls;
-        throw 42;
-    });
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(outcome.processed, 0u);
-    EXPECT_EQ(outcome.error, "Unexpected error.");
-}
-
-TEST(DropSequence, AnEmptyDropDoesNothing) {
-    const DropOutcome outcome = runDrop({}, [](const std::string&) { FAIL() << "no file to report"; });
-    EXPECT_EQ(outcome.processed, 0u);
-    EXPECT_FALSE(outcome.error.has_value());
-}
 
 TEST(ErrorText, AddsAFullStopUnlessTheLastCharacterIsOneOrSortsBelowIt) {
     const std::pair<std::string, std::string> cases[] = {

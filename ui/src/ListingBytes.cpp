@@ -1,5 +1,7 @@
 #include "quarrow/ui/ListingBytes.h"
 
+#include "quarrow/Utf8.h"
+
 #include <array>
 #include <utility>
 
@@ -32,38 +34,8 @@ bool isNonCharacter(char32_t codePoint) {
     return (codePoint >= 0xFDD0 && codePoint <= 0xFDEF) || (codePoint & 0xFFFE) == 0xFFFE;
 }
 
-bool isSurrogate(char32_t codePoint) { return codePoint >= 0xD800 && codePoint <= 0xDFFF; }
-
 bool isLineBreak(char16_t unit) {
     return unit == u'\r' || unit == u'\n' || unit == kLineSeparator || unit == kParagraphSeparator;
-}
-
-void appendUtf16(std::u16string& text, char32_t codePoint) {
-    if (codePoint < 0x10000) {
-        text += static_cast<char16_t>(codePoint);
-        return;
-    }
-    const char32_t offset = codePoint - 0x10000;
-    text += static_cast<char16_t>(0xD800 + (offset >> 10));
-    text += static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-}
-
-void appendUtf8(std::string& bytes, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        bytes += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        bytes += static_cast<char>(0xC0 | (codePoint >> 6));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (codePoint >> 12));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | (codePoint >> 18));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
 }
 
 // The code point starting at text[at] and the UTF-16 units it takes; a lone surrogate is U+FFFD.
@@ -73,7 +45,7 @@ std::pair<char32_t, std::size_t> codePointAt(std::u16string_view text, std::size
         return {0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(text[at + 1]) - 0xDC00),
                 2};
     }
-    return {isSurrogate(unit) ? kReplacement : static_cast<char32_t>(unit), 1};
+    return {utf8::isSurrogate(unit) ? kReplacement : static_cast<char32_t>(unit), 1};
 }
 
 void appendEscape(std::u16string& text, std::uint8_t byte) {
@@ -119,57 +91,12 @@ void addDiskLine(Runs& runs, std::string_view line) {
     }
 }
 
-struct Utf8Char {
-    char32_t codePoint = 0;
-    std::size_t length = 0;  // 0: the bytes do not start with a valid UTF-8 sequence
-};
-
-Utf8Char decodeUtf8(std::string_view bytes) {
-    const auto lead = static_cast<std::uint8_t>(bytes.front());
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        codePoint = lead & 0x1Fu;
-        smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        codePoint = lead & 0x0Fu;
-        smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        codePoint = lead & 0x07u;
-        smallest = 0x10000;
-    } else {
-        return {};
-    }
-    if (bytes.size() < length) {
-        return {};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<std::uint8_t>(bytes[i]);
-        if ((next & 0xC0) != 0x80) {
-            return {};
-        }
-        codePoint = (codePoint << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-    if (codePoint < smallest || codePoint > 0x10FFFF || isSurrogate(codePoint)) {
-        return {};
-    }
-    return {codePoint, length};
-}
-
 void addPathLine(Runs& runs, std::string_view line) {
     std::size_t at = 0;
     while (at < line.size()) {
-        const Utf8Char decoded = decodeUtf8(line.substr(at));
+        const utf8::Char decoded = utf8::decode(line.substr(at));
         if (decoded.length != 0 && showsAsItself(decoded.codePoint)) {
-            appendUtf16(runs.text(decoded.codePoint < 0x80 ? Origin::Typed : Origin::FileName), decoded.codePoint);
+            utf8::appendUtf16(runs.text(decoded.codePoint < 0x80 ? Origin::Typed : Origin::FileName), decoded.codePoint);
             at += decoded.length;
             continue;
         }
@@ -210,7 +137,7 @@ int escapedByte(std::u16string_view text) {
 bool showsAsItself(char32_t codePoint) {
     const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
     return !control && !isFormatCharacter(codePoint) && codePoint != kLineSeparator &&
-           codePoint != kParagraphSeparator && !isSurrogate(codePoint) && !isNonCharacter(codePoint) &&
+           codePoint != kParagraphSeparator && !utf8::isSurrogate(codePoint) && !isNonCharacter(codePoint) &&
            codePoint <= 0x10FFFF;
 }
 
@@ -285,7 +212,7 @@ void ListingEncoder::addChar(char32_t codePoint) {
     } else {
         latin1_ += static_cast<char>(codePoint);
     }
-    appendUtf8(utf8_, codePoint);
+    utf8::append(utf8_, codePoint);
 }
 
 void ListingEncoder::addPathText(std::u16string_view text) {
@@ -298,8 +225,8 @@ void ListingEncoder::addPathText(std::u16string_view text) {
         }
         pendingCr_ = false;
         const auto [codePoint, units] = codePointAt(text, at);
-        appendUtf8(latin1_, codePoint);
-        appendUtf8(utf8_, codePoint);
+        utf8::append(latin1_, codePoint);
+        utf8::append(utf8_, codePoint);
         at += units;
     }
 }
@@ -328,7 +255,7 @@ void ListingEncoder::addByte(std::uint8_t byte, Origin origin) {
     // A path's bytes are its name whatever the file's encoding; a disk byte is the Latin-1
     // character it shows.
     if (origin == Origin::DiskBytes) {
-        appendUtf8(utf8_, byte);
+        utf8::append(utf8_, byte);
     } else {
         utf8_ += static_cast<char>(byte);
     }

@@ -12,18 +12,11 @@
 
 #include "../Platform.h"
 #include "quarrow/IoError.h"
+#include "quarrow/Utf8.h"
 
 namespace quarrow::collection::platform {
 
 const char kPathSeparator = '/';
-
-std::string memberReportPath(std::string_view archivePath, std::string_view memberPath) {
-    std::string path;
-    path.reserve(archivePath.size() + 1 + memberPath.size());
-    path.append(archivePath).push_back(kPathSeparator);
-    path.append(memberPath);
-    return path;
-}
 
 std::string memberName(archive_entry* entry) {
     if (const char* name = archive_entry_pathname_utf8(entry)) {
@@ -51,28 +44,14 @@ std::u16string collationName(const std::filesystem::path& name) {
     text.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        bool valid = length > 0 && i + length <= bytes.size();
-        char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (!valid) {
-            text.push_back(static_cast<char16_t>(lead));
+        const utf8::Char decoded = utf8::decode(std::string_view(bytes).substr(i));
+        if (decoded.length == 0) {
+            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])));
             ++i;
             continue;
         }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(code));
-        }
-        i += length;
+        utf8::appendUtf16(text, decoded.codePoint);
+        i += decoded.length;
     }
     return text;
 }

@@ -41,15 +41,6 @@ private:
 
 const char kPathSeparator = '\\';
 
-std::string memberReportPath(std::string_view archivePath, std::string_view memberPath) {
-    std::string path;
-    path.reserve(archivePath.size() + 1 + memberPath.size());
-    path.append(archivePath).push_back(kPathSeparator);
-    path.append(memberPath);
-    std::replace(path.begin() + static_cast<std::ptrdiff_t>(archivePath.size()), path.end(), '/', kPathSeparator);
-    return path;
-}
-
 std::string memberName(archive_entry* entry) {
     // In the C locale libarchive gives a name stored as bytes (tar, LhA, most zips) back as
     // those bytes, kept where they are UTF-8, and widened byte by byte, which reads them as

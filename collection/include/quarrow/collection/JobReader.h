@@ -32,6 +32,7 @@ private:
     // Reads the file at openPath (job.path, or standard input's own file) as job.path's.
     void readFile(const Job& job, const std::string& openPath, Items& items, const std::atomic<bool>& cancel);
     void readStandardInput(const Job& job, Items& items, const std::atomic<bool>& cancel);
+    ArchiveLister& archives();
 
     ItemFormat format_;
     std::unique_ptr<TADFlib> reader_;
