@@ -51,6 +51,7 @@ quarrow-list on Linux|gcc-runtime glibc icu|build/core/libquarrow_core_static_ic
 archive support|bzip2 libarchive nettle xz zlib zstd|$lib/libarchive.a $lib/libz.a $lib/libbz2.a $lib/liblzma.a $lib/libzstd.a $lib/libnettle.a
 the exes|gcc-runtime mingw-w64-runtime winpthreads|$mingw_gcc/libgcc.a $mingw_gcc/libgcc_eh.a $mingw_gcc/libstdc++.a $mingw/libkernel32.a $mingw/libmingw32.a $mingw/libmingwex.a $mingw/libmsvcrt.a $mingw/libpthread.a $mingw/libshell32.a libquarrow_core.a CMakeFiles/quarrow.dir/objects.a
 archive support in the exes (scripts/windows-libs)|bzip2 libarchive xz zlib|$mingw_libs/libarchive_static.a $mingw_libs/libbz2.a $mingw_libs/liblzma.a $mingw/libz.a $mingw/libbcrypt.a libquarrow_collection.a
+the DMS decoders (third_party/xdms), on Linux and in the exes|xdms|libquarrow_collection.a build/third_party/xdms/libxdms.a ../third_party/xdms/libxdms.a
 only Quarrow's own and Windows' DLLs||libquarrow_win32.a $mingw/libuser32.a $mingw/libgdi32.a $mingw/libcomdlg32.a
 CASES
 
@@ -63,13 +64,20 @@ grep -qF "$lib/libunheardof.a" "$work/err" || fail "the unknown archive was not 
 "$notices" check "$here/../../packaging/linux/copyright" "$work/unknown.map" 2>/dev/null && fail "check passed an unknown archive"
 
 # Notices without a needed stanza fail the check, which names it.
-map "$work/icu.map" "$lib/libicuuc.a" "$gcc/libstdc++.a"
+while IFS='|' read -r name archive; do
+    map "$work/$name.map" "$archive" "$gcc/libstdc++.a"
+    "$notices" assemble "$work/notices" /dev/null "$work/$name.map"
+    sed "/^Files: $name\/\*\$/,/^\$/d" "$work/notices" >"$work/without-$name"
+    if "$notices" check "$work/without-$name" "$work/$name.map" 2>"$work/err"; then
+        fail "notices without the stanza of $name passed the check"
+    fi
+    grep -q "lacks the stanzas of: $name" "$work/err" || fail "the missing stanza of $name was not named: $(cat "$work/err")"
+done <<STANZAS
+icu|$lib/libicuuc.a
+xdms|build/third_party/xdms/libxdms.a
+STANZAS
+# icu.map serves the stale version's case below.
 "$notices" assemble "$work/notices" /dev/null "$work/icu.map"
-sed '/^Files: icu\/\*$/,/^$/d' "$work/notices" >"$work/without-icu"
-if "$notices" check "$work/without-icu" "$work/icu.map" 2>"$work/err"; then
-    fail "notices without ICU's stanza passed the check"
-fi
-grep -q "lacks the stanzas of: icu" "$work/err" || fail "the missing stanza was not named: $(cat "$work/err")"
 
 # A stanza whose version is not that of the installed package it names fails the check.
 if dpkg-query -W libicu-dev >/dev/null 2>&1; then
