@@ -74,6 +74,10 @@ ArchivePtr newReader(Content content, bool seekable) {
     case Content::Tar:
         archive_read_support_format_tar(a);
         break;
+    case Content::Dms:
+        // Its bytes as they are: DmsImage decodes them.
+        archive_read_support_format_raw(a);
+        break;
     case Content::Gzip:
     case Content::Bzip2:
     case Content::Xz:
@@ -194,7 +198,9 @@ void ArchiveLister::listStream(const std::string& path, Content content, Chained
 
 void ArchiveLister::list(const std::string& path, Content content, Archive& source, Items& items,
                          const std::atomic<bool>& cancel) {
-    if (isCompressedStream(content)) {
+    if (content == Content::Dms) {
+        listDms(path, source, items);
+    } else if (isCompressedStream(content)) {
         listCompressed(path, source, items, cancel);
     } else {
         // 7z keeps members in solid blocks: skipping one means decompressing it.
@@ -294,7 +300,7 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, bool c
         const bool loaded = reader_.loadFilled(
             memberPath,
             [&](std::span<std::uint8_t, kImageSize> image) -> std::optional<std::size_t> {
-                read = readMember(source, isCompressedImageName(name), image);
+                read = isCompressedImageName(name) ? readMember(source, true, image) : readPlainMember(source, image);
                 return read.failure.empty() ? std::optional(read.count) : std::nullopt;
             },
             listingFor(format_));
@@ -318,8 +324,10 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, bool c
 }
 
 ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzipped,
-                                                    std::span<std::uint8_t, kImageSize> buffer) {
+                                                    std::span<std::uint8_t, kImageSize> buffer,
+                                                    std::size_t alreadyRead) {
     MemberRead read;
+    read.count = alreadyRead;
     if (gzipped) {
         // The member's bytes through a reader of its own, which stops pulling them once it
         // has an image's worth.
@@ -403,6 +411,85 @@ bool ArchiveLister::skipRest(Archive& source, archive_entry* entry, std::uint64_
             return tooLarge();
         }
     }
+}
+
+// --- DMS files ----------------------------------------------------------------------------
+
+void ArchiveLister::listDms(const std::string& path, Archive& source, Items& items) {
+    archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(source.get(), &entry);
+    MemberRead read;
+    const bool loaded =
+        (status == ARCHIVE_OK || status == ARCHIVE_WARN) &&
+        reader_.loadFilled(
+            path,
+            [&](std::span<std::uint8_t, kImageSize> image) -> std::optional<std::size_t> {
+                read = readDms(source, {}, false, image);
+                return read.failure.empty() ? std::optional(read.count) : std::nullopt;
+            },
+            listingFor(format_));
+    if (!loaded) {
+        items.push_back(errorItem(path, read.failure.empty() ? source.message(false) : read.failure,
+                                  ErrorPlace::Inside));
+        return;
+    }
+    reportLoaded(path, items);
+}
+
+ArchiveLister::MemberRead ArchiveLister::readPlainMember(Archive& source, std::span<std::uint8_t, kImageSize> image) {
+    // Its name made it an image (.adf, .dms); its first bytes tell a DMS file from a bare image.
+    std::array<std::uint8_t, 4> start{};
+    std::size_t count = 0;
+    while (count < start.size()) {
+        const la_ssize_t got = archive_read_data(source.get(), start.data() + count, start.size() - count);
+        if (got <= 0) {
+            break;
+        }
+        count += static_cast<std::size_t>(got);
+    }
+    if (detectContent(std::span(start).first(count)) != Content::Dms) {
+        std::copy_n(start.begin(), count, image.begin());
+        return readMember(source, false, image, count);
+    }
+    return readDms(source, start, true, image);
+}
+
+ArchiveLister::MemberRead ArchiveLister::readDms(Archive& source, std::span<const std::uint8_t> start, bool member,
+                                                 std::span<std::uint8_t, kImageSize> image) {
+    MemberRead read;
+    read.consumed = start.size();
+    bool fatal = false;
+    // The bytes already read, then the rest of the file or member.
+    const DmsImage::Input input = [&](std::span<std::uint8_t> into) -> std::optional<std::size_t> {
+        const std::size_t served = std::min(start.size(), into.size());
+        std::copy_n(start.begin(), served, into.begin());
+        start = start.subspan(served);
+        std::size_t count = served;
+        while (count < into.size()) {
+            const la_ssize_t got = archive_read_data(source.get(), into.data() + count, into.size() - count);
+            if (got < 0) {
+                fatal = got == ARCHIVE_FATAL;
+                return std::nullopt;
+            }
+            if (got == 0) {
+                break;
+            }
+            count += static_cast<std::size_t>(got);
+            read.consumed += static_cast<std::uint64_t>(got);
+        }
+        return count;
+    };
+    if (!dms_) {
+        dms_ = std::make_unique<DmsImage>();
+    }
+    std::string message;
+    if (const std::optional<std::size_t> written = dms_->decode(input, image, message)) {
+        read.count = *written;
+        return read;
+    }
+    read.failure = message.empty() ? source.message(member) : message;
+    read.fatal = fatal;
+    return read;
 }
 
 }  // namespace quarrow::collection

@@ -2,6 +2,7 @@
 // Lists the images in archives and compressed streams through libarchive, with only the
 // formats meant enabled: zip, 7z, LhA and tar, and the gzip, bzip2 and xz filters. A lone
 // compressed stream is one image; a compressed stream that holds a tar archive is that archive.
+// DMS files, and members whose first bytes are a DMS file's, are decoded by DmsImage.
 
 #include <archive.h>
 
@@ -15,6 +16,7 @@
 
 #include "quarrow/ADF_file_routines.h"
 #include "quarrow/collection/Content.h"
+#include "quarrow/collection/DmsImage.h"
 #include "quarrow/collection/Item.h"
 
 namespace quarrow::collection {
@@ -70,13 +72,24 @@ private:
     void listMembers(const std::string& path, Archive& source, bool costlySkip, Items& items,
                      const std::atomic<bool>& cancel);
     struct MemberRead;
-    MemberRead readMember(Archive& source, bool gzipped, std::span<std::uint8_t, layout::kImageSize> image);
+    // alreadyRead: bytes of a member that is not gzipped already in the image.
+    MemberRead readMember(Archive& source, bool gzipped, std::span<std::uint8_t, layout::kImageSize> image,
+                          std::size_t alreadyRead = 0);
     bool skipRest(Archive& source, archive_entry* entry, std::uint64_t consumed, bool costlySkip,
                   const std::string& memberPath, Items& items);
+
+    // DMS files: a whole file read as it is, and an image member that is not gzipped, which
+    // is a DMS file when its first bytes say so.
+    void listDms(const std::string& path, Archive& source, Items& items);
+    // start: the file's first bytes, already read.
+    MemberRead readDms(Archive& source, std::span<const std::uint8_t> start, bool member,
+                       std::span<std::uint8_t, layout::kImageSize> image);
+    MemberRead readPlainMember(Archive& source, std::span<std::uint8_t, layout::kImageSize> image);
 
     TADFlib& reader_;
     const ItemFormat& format_;
     std::vector<std::uint8_t> scratch_;
+    std::unique_ptr<DmsImage> dms_;  // made when a first DMS file comes
 };
 
 }  // namespace quarrow::collection

@@ -46,6 +46,10 @@ Content detectContent(std::span<const std::uint8_t> start) {
     if (hasAt(start, 0, "\xFD" "7zXZ\x00"sv)) {
         return Content::Xz;
     }
+    // A DMS file: a disk's packed cylinders.
+    if (hasAt(start, 0, "DMS!"sv)) {
+        return Content::Dms;
+    }
     if (isLha(start)) {
         return Content::Lha;
     }

@@ -19,7 +19,8 @@ bool endsWithNoCase(std::string_view name, std::string_view ending) {
     });
 }
 
-constexpr std::array kImageEndings{std::string_view(".adf"), std::string_view(".adz"), std::string_view(".adf.gz")};
+constexpr std::array kImageEndings{std::string_view(".adf"), std::string_view(".adz"), std::string_view(".adf.gz"),
+                                   std::string_view(".dms")};
 constexpr std::array kArchiveEndings{std::string_view(".zip"),    std::string_view(".7z"),     std::string_view(".lha"),
                                      std::string_view(".lzh"),    std::string_view(".tar"),    std::string_view(".tgz"),
                                      std::string_view(".tar.gz"), std::string_view(".tar.bz2"), std::string_view(".tar.xz")};

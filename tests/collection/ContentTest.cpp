@@ -1,5 +1,5 @@
-// Telling archives and compressed streams from images by their first bytes: each magic, and
-// the near misses an image could start with, which stay images.
+// Telling archives, compressed streams and DMS files from images by their first bytes: each
+// magic, and the near misses an image could start with, which stay images.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"GNU tar", at(257, "ustar  \0"s), Content::Tar},
                       ContentCase{"ustar one byte early", at(256, "ustar"), Content::Image},
                       ContentCase{"AmigaDOS boot block", "DOS\x00\x00\x00\x00\x00"s, Content::Image},
+                      ContentCase{"DMS", "DMS!PRO\x00"s, Content::Dms},
+                      ContentCase{"DMS! one byte late", "xDMS!"s, Content::Image},
+                      ContentCase{"three bytes of a DMS", "DMS", Content::Image},
                       ContentCase{"empty", "", Content::Image},
                       ContentCase{"one byte of a zip", "P", Content::Image}),
     [](const ::testing::TestParamInfo<ContentCase>& caseInfo) { return std::to_string(caseInfo.index); });

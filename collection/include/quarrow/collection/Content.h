@@ -7,7 +7,7 @@
 
 namespace quarrow::collection {
 
-enum class Content { Image, Zip, SevenZip, Lha, Tar, Gzip, Bzip2, Xz };
+enum class Content { Image, Zip, SevenZip, Lha, Tar, Gzip, Bzip2, Xz, Dms };
 
 // Bytes of a file's start that detectContent looks at (tar's magic ends at 262).
 inline constexpr std::size_t kDetectBytes = 512;

@@ -4,8 +4,8 @@
 //
 // A folder's entries are visited sorted by name under the user's collation (the one the
 // listing's keys use), names that collate equal by their bytes, and subfolders are entered
-// where they sort. Found by name (any case): .adf .adz .adf.gz .zip .7z .lha .lzh .tar .tgz
-// .tar.gz .tar.bz2 .tar.xz; other files are skipped. Symbolic links are followed, but a
+// where they sort. Found by name (any case): .adf .adz .adf.gz .dms .zip .7z .lha .lzh .tar
+// .tgz .tar.gz .tar.bz2 .tar.xz; other files are skipped. Symbolic links are followed, but a
 // folder is entered once per argument, so link loops end. A folder that cannot be read gives a
 // WalkError job and the walk goes on.
 
@@ -25,7 +25,7 @@ namespace quarrow::collection {
 
 // Whether a file found in a folder is read, by its name's ending.
 bool isCollectionName(std::string_view name);
-// Whether an archive member is an image (.adf .adz .adf.gz, any case).
+// Whether an archive member is an image (.adf .adz .adf.gz .dms, any case).
 bool isImageMemberName(std::string_view name);
 // Whether an image member is gzipped (.adz .adf.gz, any case).
 bool isCompressedImageName(std::string_view name);
