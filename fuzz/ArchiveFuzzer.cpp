@@ -4,7 +4,7 @@
 // readers).
 // The items are checked: each is a report or an error with one of the known messages, under
 // the input's path; an input that is not an archive gives exactly the bare image's report,
-// both ways. Every input must end quickly (the run's -timeout), bombs included.
+// both ways, and a DMS file the same item both ways. Every input must end quickly (the run's -timeout), bombs included.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -23,6 +23,7 @@
 #include "quarrow/ADF_file_routines.h"
 #include "quarrow/Report.h"
 #include "quarrow/collection/Content.h"
+#include "quarrow/collection/DmsImage.h"
 #include "quarrow/collection/JobReader.h"
 
 namespace {
@@ -76,10 +77,10 @@ bool standardInputFromPipe(std::span<const std::uint8_t> bytes) {
 }
 
 bool knownMessage(std::string_view message) {
-    constexpr std::array<std::string_view, 9> kMessages{
+    constexpr std::array<std::string_view, 12> kMessages{
         "Damaged archive",   "Truncated archive",       "Damaged member",           "Encrypted member",
         "Encrypted archive", "Unsupported compression", "Member too large to skip", "Read beyond end of file",
-        "7z needs a file"};
+        "7z needs a file",   kDamagedDms,               kTruncatedDms,              kEncryptedDms};
     return std::find(kMessages.begin(), kMessages.end(), message) != kMessages.end();
 }
 
@@ -94,6 +95,11 @@ void checkItems(const Items& items, const std::string& path) {
             check(item.text.starts_with("\n" + item.path + "\n"), "a report starts with its path");
         }
     }
+}
+
+// A report's text after its path's line.
+std::string withoutPath(const Item& item) {
+    return item.text.empty() ? std::string() : item.text.substr(1 + item.path.size());
 }
 
 std::string bareReport(std::span<const std::uint8_t> bytes, const std::string& path) {
@@ -126,6 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Items asStream = reader.read(Job{Job::Kind::StandardInput, "-", true, {}}, cancel);
     checkItems(asStream, "-");
+    if (detectContent(bytes.first(std::min(bytes.size(), kDetectBytes))) == Content::Dms) {
+        check(asStream.size() == 1 && asFile.size() == 1 && asStream[0].error == asFile[0].error &&
+                  withoutPath(asStream[0]) == withoutPath(asFile[0]),
+              "a DMS file gives the same item as a file and as a stream");
+    }
     if (detectContent(bytes.first(std::min(bytes.size(), kDetectBytes))) == Content::Image) {
         check(asStream.size() == 1 && asStream[0].text == bareReport(bytes, "-"), "a bare image, read as a stream");
     }

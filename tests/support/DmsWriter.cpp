@@ -64,7 +64,7 @@ class BitWriter {
 public:
     void put(std::uint32_t value, int count) {
         for (int bit = count - 1; bit >= 0; --bit) {
-            current_ = static_cast<std::uint8_t>(current_ << 1 | ((value >> bit) & 1));
+            current_ = static_cast<std::uint8_t>(static_cast<std::uint32_t>(current_) << 1U | ((value >> bit) & 1U));
             if (++filled_ == 8) {
                 bytes_.push_back(static_cast<char>(current_));
                 current_ = 0;

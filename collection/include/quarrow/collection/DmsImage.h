@@ -64,6 +64,12 @@ private:
     std::vector<std::uint8_t> packed_;
     std::vector<std::uint8_t> work_;
     std::vector<std::uint8_t> unpacked_;
+    // A key search's decrypted record starts, past the bytes where the keys merge: by state.
+    struct ProbeTail {
+        std::uint16_t state;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<ProbeTail> probeTails_;
 };
 
 }  // namespace quarrow::collection
