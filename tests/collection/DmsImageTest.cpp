@@ -291,6 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
                       r[1] = testing::packedCylinder(1, large, DmsMode::Simple);
                   }),
                   kDamagedDms},
+        FaultCase{"cylinder_larger_than_an_hd_one",
+                  changedDisk([](DmsHeader&, std::vector<DmsRecord>& r) {
+                      r[0] = rawRecord(0, DmsMode::None, std::string(dms::kHdCylinderSize + 2, 'x'),
+                                       static_cast<std::uint16_t>(dms::kHdCylinderSize + 2));
+                  }),
+                  kDamagedDms},
         FaultCase{"header_claims_more_than_a_disk",
                   changedDisk([](DmsHeader& h, std::vector<DmsRecord>&) { h.high = 80; }), kDamagedDms},
         FaultCase{"low_cylinder_above_the_high_one",

@@ -1,4 +1,5 @@
-// Drops of folders and archives on the real window: their reports as quarrow-list gives them,
+// Drops of folders, archives and DMS files on the real window: their reports as quarrow-list
+// gives them,
 // Save List's bytes, errors inside and on the dropped files, and a long drop with its progress
 // dialog: cancelled, closed, and with drops and commands waiting meanwhile.
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "ArchiveWriter.h"
+#include "DmsWriter.h"
 #include "DragDrop.h"
 #include "GuiTestSupport.h"
 #include "ListingText.h"
@@ -24,6 +26,12 @@ namespace {
 std::string bytesOf(const ImageBuilder& image) {
     const std::vector<std::uint8_t> bytes = image.bytes();
     return {bytes.begin(), bytes.end()};
+}
+
+std::string dmsOf(const ImageBuilder& image, DmsMode mode) {
+    DmsOptions options;
+    options.mode = mode;
+    return writeDms(image.bytes(), options);
 }
 
 
@@ -55,7 +63,8 @@ private:
     std::unique_ptr<TempDir> files_;
     std::string folder_;   // images, a zip and a subfolder
     std::string zip_;      // a zip alone
-    std::string faulty_;   // a folder with a broken link and a damaged zip
+    std::string dms_;      // a DMS file alone
+    std::string faulty_;   // a folder with a broken link, a damaged zip and a cut DMS file
     static constexpr int kLong = 3000;
     std::string many_;  // kLong zipped images
     std::unique_ptr<ApplicationPrompts> applicationPrompts_;
@@ -70,18 +79,23 @@ void CollectionDropTest::initTestCase() {
     files_->write("set/work.adf", workDisk());
     files_->writeBytes("set/notes.adf", "not a disk image");
     files_->write("set/more/empty.adf", ImageBuilder("Empty"));
+    files_->writeBytes("set/more/packed.dms", dmsOf(workDisk(), DmsMode::Quick));
     writeArchive(root / "set" / "disks.zip", ArchiveKind{"zip", ""},
                  {Member{"a/work.adf", bytesOf(workDisk())}, Member{"label.adz", gzipped(bytesOf(ImageBuilder("Z")))},
-                  Member{"readme.txt", "skipped"}});
+                  Member{"readme.txt", "skipped"}, Member{"Packed.DMS", dmsOf(ImageBuilder("D"), DmsMode::Heavy2)}});
     folder_ = (root / "set").string();
     zip_ = (root / "alone.zip").string();
     writeArchive(zip_, ArchiveKind{"zip", ""},
                  {Member{"one.adf", bytesOf(workDisk())}, Member{"two.adf", bytesOf(ImageBuilder::blank())}});
+    dms_ = files_->writeBytes("alone.dms", dmsOf(workDisk(), DmsMode::Heavy1));
 
     std::filesystem::create_directories(root / "faulty");
     files_->write("faulty/good.adf", workDisk());
     std::filesystem::create_symlink(root / "gone", root / "faulty" / "broken.adf");
     files_->writeBytes("faulty/damaged.zip", "PK\x03\x04 and then nothing a zip holds");
+    std::string damagedDms = dmsOf(workDisk(), DmsMode::None);
+    damagedDms.resize(damagedDms.size() / 2);
+    files_->writeBytes("faulty/damaged.dms", damagedDms);
 
     // A long drop: a folder of zipped images, each read by inflating a whole image.
     std::filesystem::create_directories(root / "many");
@@ -123,6 +137,7 @@ void CollectionDropTest::savedListingIsQuarrowListsCrlf_data() {
     QTest::newRow("folder and zip, NDOS only") << "both" << "" << "--ndos-only";
     QTest::newRow("zip alone") << "zip" << "" << "";
     QTest::newRow("zip alone, no list") << "zip" << "cbDirList" << "--no-list";
+    QTest::newRow("DMS file alone") << "dms" << "" << "";
 }
 
 void CollectionDropTest::savedListingIsQuarrowListsCrlf() {
@@ -136,10 +151,13 @@ void CollectionDropTest::savedListingIsQuarrowListsCrlf() {
         form_->findChild<QCheckBox*>(QStringLiteral("cbNDOS"))->setChecked(true);
     }
     std::vector<std::string> dropped;
-    if (what != QLatin1String("zip")) {
+    if (what == QLatin1String("dms")) {
+        dropped.push_back(dms_);
+    }
+    if (what == QLatin1String("folder") || what == QLatin1String("both")) {
         dropped.push_back(folder_);
     }
-    if (what != QLatin1String("folder")) {
+    if (what == QLatin1String("zip") || what == QLatin1String("both")) {
         dropped.push_back(zip_);
     }
     QVERIFY(dragAndDrop(dropBox(), *fileDrag(dropped)).dropAccepted);
@@ -164,8 +182,9 @@ void CollectionDropTest::errorsInsideShowOneBoxAtTheEnd() {
     const auto boxes = applicationPrompts_->prompts().messageBoxes();
     QCOMPARE(boxes.size(), std::size_t{1});
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("2 images could not be read:\n") + faulty +
+    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("3 images could not be read:\n") + faulty +
                                       QStringLiteral("/broken.adf: File not found\n") + faulty +
+                                      QStringLiteral("/damaged.dms: Truncated DMS\n") + faulty +
                                       QStringLiteral("/damaged.zip: ")),
              qPrintable(boxes[0].text));
     QVERIFY(button("Button1").isEnabled());
