@@ -5,8 +5,8 @@
 # quarrow-list.exe --crlf prints for the same files. Then: a drop on the listing does
 # nothing; a drop whose second file is missing stops there with "File not found." in an
 # error box; maximising and restoring keep the listing and the reader. Then folders and
-# archives: a folder holding images, a subfolder and a zip, and a zip alone, saved as
-# quarrow-list.exe --crlf prints them; a folder with a damaged zip, whose error comes in one
+# archives: a folder holding images, a subfolder and a zip, a zip alone and a DMS file alone
+# (DMS files are in the folder and the zip too), saved as quarrow-list.exe --crlf prints them; a folder with a damaged zip, whose error comes in one
 # box at the end; a long drop, with its progress dialog, that refuses another drop and is
 # cancelled with Escape, keeping what it read; and closing the window during a long drop,
 # which ends the program at once. First of all, the client area is 688 x 303 inside a
@@ -38,13 +38,14 @@ window_probe=$(absolute "$window_probe")
 "$make_images" "$work/images"
 images=("$work/images/work.adf" "$work/images/odd names.adf" "$work/images/blank.adf")
 
-# Collections: a folder with an image, a subfolder with another and a zip of two; a folder
+# Collections: a folder with an image, a subfolder with another and a DMS file, and a zip of
+# two images and a DMS file; a folder
 # whose zip is cut short; and a folder of many links to one image, which takes a while to
 # read (a few seconds at the speed wine reads them here).
 mkdir -p "$work/collection/sub" "$work/damaged" "$work/many"
 cp "$work/images/work.adf" "$work/collection/"
-cp "$work/images/blank.adf" "$work/collection/sub/"
-(cd "$work/images" && zip -q "$work/collection/disks.zip" "odd names.adf" work.adf)
+cp "$work/images/blank.adf" "$work/images/work.dms" "$work/collection/sub/"
+(cd "$work/images" && zip -q "$work/collection/disks.zip" "odd names.adf" work.adf work.dms)
 head -c 3000 "$work/collection/disks.zip" >"$work/damaged/cut.zip"
 cp "$work/images/blank.adf" "$work/damaged/"
 readonly long_drop_images=40000
@@ -315,6 +316,16 @@ drag_to "$drop_x" "$drop_y"
 sleep 1
 expect_saved "$work/expected-zip.txt" "a zip alone"
 echo "window-wine: a dropped zip saved as quarrow-list.exe --crlf prints it"
+
+# 9b. A DMS file alone: the report of the disk it packs.
+click "$clear_x" "$clear_y"
+wine "$quarrow_list" --crlf "$(windows_path "$work/images/work.dms")" </dev/null >"$work/expected-dms.txt"
+grep -q "Disk Label: Workbench" "$work/expected-dms.txt" || fail "quarrow-list.exe did not list the DMS file's disk"
+start_drag_source "$work/images/work.dms"
+drag_to "$drop_x" "$drop_y"
+sleep 1
+expect_saved "$work/expected-dms.txt" "a DMS file alone"
+echo "window-wine: a dropped DMS file saved as quarrow-list.exe --crlf prints it"
 
 # 10. A folder whose zip is cut short: the image beside it is reported, and the drop ends
 #     with one box counting what could not be read, with quarrow-list.exe's message for it.

@@ -1,9 +1,12 @@
-// Writes the disk images that the end-to-end test drags onto the window.
+// Writes the disk images that the end-to-end tests drag onto the window, and a DMS file that
+// packs the first of them.
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
+#include "DmsWriter.h"
 #include "ImageBuilder.h"
 
 using quarrow::layout::kRootBlock;
@@ -24,6 +27,14 @@ int main(int argc, char* argv[]) {
     const std::int32_t prefs = work.addDirectory(kRootBlock, "Prefs");
     work.addFile(prefs, "Serial", 1200);
     work.writeTo(folder / "work.adf");
+    quarrow::testing::DmsOptions packing;
+    packing.mode = quarrow::testing::DmsMode::Heavy1;
+    std::ofstream dms(folder / "work.dms", std::ios::binary);
+    dms << quarrow::testing::writeDms(work.bytes(), packing);
+    if (!dms.flush()) {
+        std::fprintf(stderr, "%s: cannot write work.dms\n", argv[0]);
+        return 1;
+    }
 
     // Control bytes and Latin-1 letters in the label and names, and a space in the file name.
     ImageBuilder odd("x");

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "DmsWriter.h"
 #include "FixtureImages.h"
 #include "ImageBuilder.h"
 #include "Process.h"
@@ -30,6 +31,9 @@ namespace {
 
 using testing::ArchiveKind;
 using testing::bytesOf;
+using testing::DmsMode;
+using testing::DmsOptions;
+using testing::dmsPasswordKey;
 using testing::gamesImage;
 using testing::gzipped;
 using testing::ImageBuilder;
@@ -40,6 +44,7 @@ using testing::runProcess;
 using testing::TempDir;
 using testing::workImage;
 using testing::writeArchive;
+using testing::writeDms;
 
 constexpr std::int32_t kRoot = layout::kRootBlock;
 
@@ -64,6 +69,12 @@ ImageBuilder collationDisk() {
         disk.addFile(block, "-inner");
     }
     return disk;
+}
+
+std::string dmsOf(const ImageBuilder& image, DmsMode mode) {
+    DmsOptions options;
+    options.mode = mode;
+    return writeDms(image.bytes(), options);
 }
 
 // Three hundred random names over letters, digits, punctuation and Latin-1 letters: enough
@@ -139,17 +150,33 @@ private:
         writeArchive(root / "disks.zip", ArchiveKind{"zip", ""},
                      {Member{"games.adf", games}, Member{"readme.txt", "skipped"},
                       Member{"more/collation.adf", bytesOf(collationDisk())},
-                      Member{"more/\xC3\x84rger \xE2\x98\x83.adf", games}});
+                      Member{"more/\xC3\x84rger \xE2\x98\x83.adf", games},
+                      Member{"more/Work.DMS", dmsOf(workImage(), DmsMode::Heavy2)}});
         writeArchive(root / "disks.7z", ArchiveKind{"7zip", ""},
                      {Member{"work/games.adf", games}, Member{"blank.adf", bytesOf(ImageBuilder::blank())},
                       Member{"games.ADZ", gzipped(games)}});
         dir.writeBytes("games.adz", gzipped(games));
+        // DMS files: one of each mode the tests' writer packs, one password-protected, and one
+        // cut where a cylinder ends.
+        dir.writeBytes("games.dms", dmsOf(gamesImage(), DmsMode::Quick));
+        std::filesystem::create_directories(root / "dms");
+        for (const DmsMode mode : {DmsMode::None, DmsMode::Simple, DmsMode::Quick, DmsMode::Medium, DmsMode::Heavy1,
+                                   DmsMode::Heavy2}) {
+            dir.writeBytes("dms/mode" + std::to_string(static_cast<int>(mode)) + ".dms", dmsOf(collationDisk(), mode));
+        }
+        DmsOptions password;
+        password.mode = DmsMode::Heavy1;
+        password.key = dmsPasswordKey("wine");
+        dir.writeBytes("dms/secret.dms", writeDms(collationDisk().bytes(), password));
+        const std::string wholeDms = dmsOf(workImage(), DmsMode::Simple);
+        dir.writeBytes("cut.dms", wholeDms.substr(0, wholeDms.size() / 2));
 
         std::filesystem::create_directories(root / "set" / "caf\xC3\xA9 \xE2\x98\x83");
         dir.write("set/b.adf", gamesImage());
         dir.writeBytes("set/notes.txt", "skipped");
         writeArchive(root / "set" / "A.zip", ArchiveKind{"zip", ""}, {Member{"x/games.adf", games}});
         dir.writeBytes("set/caf\xC3\xA9 \xE2\x98\x83/inner.adz", gzipped(games));
+        dir.writeBytes("set/d.dms", dmsOf(gamesImage(), DmsMode::Medium));
         std::filesystem::copy_file(LHA_FIXTURE, root / "set" / "old.lha");
         writeArchive(root / "set" / "Zeta.tar.bz2", ArchiveKind{"pax", "bzip2"}, {Member{"games.adf", games}});
         writeArchive(root / "set" / "Zeta.tar.xz", ArchiveKind{"pax", "xz"}, {Member{"w/work.adf", bytesOf(workImage())}});
@@ -342,7 +369,7 @@ TEST_P(WineCommandOptions, GiveTheSameReportsAsOnLinux) {
 // holding images, archives of each kind and a file to skip.
 TEST_P(WineCommandOptions, ListCollectionsAsOnLinux) {
     std::vector<std::string> arguments = GetParam();
-    for (const char* file : {"disks.zip", "disks.7z", "games.adz", "set"}) {
+    for (const char* file : {"disks.zip", "disks.7z", "games.adz", "games.dms", "dms", "set"}) {
         arguments.emplace_back(file);
     }
     const ProcessResult onLinux = linuxList(arguments);
@@ -379,6 +406,7 @@ TEST_F(WineCommand, ShowMembersAndFolderEntriesWithBackslashes) {
               "\nset/A.zip\\x\\games.adf\n"
               "\nset/b.adf\n"
               "\nset/caf\xC3\xA9 \xE2\x98\x83\\inner.adz\n"
+              "\nset/d.dms\n"
               "\nset/old.lha\\games.adf\n"
               "\nset/old.lha\\blank.adf\n\n        Not a standard AmigaDOS disk\n"
               "\nset/old.lha\\disks\\work.adf\n"
@@ -422,7 +450,7 @@ TEST_F(WineCommand, JsonOnSeveralThreadsGivesTheSameObjects) {
 // An image, a gzipped image or an archive from standard input, read as bytes: a gzip stream
 // holds the bytes text mode would change (CR LF, Ctrl-Z).
 TEST_F(WineCommand, ReadsStandardInputAsOnLinux) {
-    for (const char* file : {"games.adf", "games.adz", "disks.zip"}) {
+    for (const char* file : {"games.adf", "games.adz", "disks.zip", "games.dms"}) {
         ProcessOptions input;
         input.stdinFile = (dir.path() / file).string();
         const ProcessResult onLinux = linuxList({"--no-label", "-"}, input);
@@ -489,6 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"--no-list", "sub", "damaged.zip", "games.adf"},
                                   1},
                       FailureCase{"a damaged archive in a folder", {"--no-label", "broken", "games.adz"}, 1},
+                      FailureCase{"a cut DMS file between DMS files", {"--no-list", "games.dms", "cut.dms", "dms"}, 1},
                       FailureCase{"unknown option", {"--bogus", "games.adf"}, 2},
                       FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"help", {"--help"}, 0},
                       FailureCase{"version", {"--version"}, 0}));

@@ -52,6 +52,13 @@ public:
 
 private:
     struct Record;
+    struct Run;
+    std::optional<Run> readHeader(const Input& input);
+    void readRecord(const Input& input, bool encrypted, Record& record);
+    void passExtra(Run& run, const Record& record);
+    void unpackCylinder(Run& run, const Record& record);
+    void place(Run& run, const Record& record, std::span<std::uint8_t, layout::kImageSize> image);
+    void checkNoCylinderFollows(const Input& input);
     bool unpack(const Record& record, std::span<std::uint8_t> packed, std::uint16_t& key);
     bool findKey(const Record& record, const std::vector<std::uint16_t>& keys, std::uint16_t& key);
     bool startsAsBootBlock(const Record& record, std::uint16_t key);
