@@ -67,7 +67,9 @@ private:
         void operator()(xdms_decoder* decoder) const;
     };
     std::unique_ptr<xdms_decoder, FreeDecoder> decoder_;
-    // The record's packed bytes as read, and the decoders' two buffers.
+    // The decoders' buffers, XDMS_BUFFER_LEN bytes each: a record's packed bytes as read
+    // (the decoder works in them too), a copy of them that a key search decrypts and
+    // unpacks, and the unpacked cylinder.
     std::vector<std::uint8_t> packed_;
     std::vector<std::uint8_t> work_;
     std::vector<std::uint8_t> unpacked_;
