@@ -73,21 +73,20 @@ int listImages(const CommandLine& line) {
     format.json = line.json;
     Output output;
     int status = 0;
-    const auto write = [&](quarrow::collection::Items& items) {
-        for (const quarrow::collection::Item& item : items) {
-            if (!item.failed()) {
-                output.write(item.text);
-                continue;
-            }
-            // Keeps stdout and stderr in the order the files were given.
-            output.flush();
-            std::fprintf(stderr, "quarrow-list: %s: %s\n", item.path.c_str(), item.error.c_str());
-            status = 1;
+    quarrow::collection::OrderedRunner::Output written;
+    written.item = [&](const quarrow::collection::Item& item) {
+        if (!item.failed()) {
+            output.write(item.text);
+            return;
         }
+        // Keeps stdout and stderr in the order the files were given.
+        output.flush();
+        std::fprintf(stderr, "quarrow-list: %s: %s\n", item.path.c_str(), item.error.c_str());
+        status = 1;
     };
     quarrow::collection::JobSource source(line.files);
     const std::atomic<bool> cancel = false;
-    quarrow::collection::OrderedRunner(line.jobs, format).run(source, write, cancel);
+    quarrow::collection::OrderedRunner(line.jobs, format).run(source, written, cancel);
     output.flush();
     if (std::ferror(stdout) != 0) {
         std::fprintf(stderr, "quarrow-list: cannot write the listing\n");

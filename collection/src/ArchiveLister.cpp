@@ -160,12 +160,12 @@ ArchiveLister::ArchiveLister(TADFlib& reader, const ItemFormat& format) : reader
 
 ArchiveLister::~ArchiveLister() = default;
 
-void ArchiveLister::reportLoaded(const std::string& path, Items& items) {
+void ArchiveLister::reportLoaded(const std::string& path, ItemSink& items) {
     items.push_back(imageItem(reader_, path, format_));
     reader_.clearFile();
 }
 
-void ArchiveLister::listFile(const std::string& openPath, const std::string& path, Content content, Items& items,
+void ArchiveLister::listFile(const std::string& openPath, const std::string& path, Content content, ItemSink& items,
                              const std::atomic<bool>& cancel) {
     const platform::Utf8MemberNames names;
     Archive source{newReader(content, true)};
@@ -176,7 +176,7 @@ void ArchiveLister::listFile(const std::string& openPath, const std::string& pat
     list(path, content, source, items, cancel);
 }
 
-void ArchiveLister::listStream(const std::string& path, Content content, ChainedInput& input, Items& items,
+void ArchiveLister::listStream(const std::string& path, Content content, ChainedInput& input, ItemSink& items,
                                const std::atomic<bool>& cancel) {
     if (content == Content::SevenZip) {
         // 7z keeps its index at the end, which a stream reaches only after everything else.
@@ -192,7 +192,7 @@ void ArchiveLister::listStream(const std::string& path, Content content, Chained
     list(path, content, source, items, cancel);
 }
 
-void ArchiveLister::list(const std::string& path, Content content, Archive& source, Items& items,
+void ArchiveLister::list(const std::string& path, Content content, Archive& source, ItemSink& items,
                          const std::atomic<bool>& cancel) {
     if (isCompressedStream(content)) {
         listCompressed(path, source, items, cancel);
@@ -202,7 +202,7 @@ void ArchiveLister::list(const std::string& path, Content content, Archive& sour
     }
 }
 
-void ArchiveLister::listCompressed(const std::string& path, Archive& source, Items& items,
+void ArchiveLister::listCompressed(const std::string& path, Archive& source, ItemSink& items,
                                    const std::atomic<bool>& cancel) {
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(source.get(), &entry);
@@ -258,7 +258,7 @@ void ArchiveLister::listCompressed(const std::string& path, Archive& source, Ite
     reportLoaded(path, items);
 }
 
-void ArchiveLister::listMembers(const std::string& path, Archive& source, bool costlySkip, Items& items,
+void ArchiveLister::listMembers(const std::string& path, Archive& source, bool costlySkip, ItemSink& items,
                                 const std::atomic<bool>& cancel) {
     bool imageSeen = false;
     for (;;) {
@@ -375,7 +375,7 @@ ArchiveLister::MemberRead ArchiveLister::readMember(Archive& source, bool gzippe
 }
 
 bool ArchiveLister::skipRest(Archive& source, archive_entry* entry, std::uint64_t consumed, bool costlySkip,
-                             const std::string& memberPath, Items& items) {
+                             const std::string& memberPath, ItemSink& items) {
     if (!costlySkip) {
         return true;  // the reader seeks past the rest, or reads only compressed bytes
     }

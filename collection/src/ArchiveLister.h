@@ -54,25 +54,25 @@ public:
 
     // A file whose content is an archive or a compressed stream, opened at openPath and
     // reported as path.
-    void listFile(const std::string& openPath, const std::string& path, Content content, Items& items,
+    void listFile(const std::string& openPath, const std::string& path, Content content, ItemSink& items,
                   const std::atomic<bool>& cancel);
     // The same for bytes from a stream that cannot seek (standard input).
-    void listStream(const std::string& path, Content content, ChainedInput& input, Items& items,
+    void listStream(const std::string& path, Content content, ChainedInput& input, ItemSink& items,
                     const std::atomic<bool>& cancel);
     // Reports the image reader holds as path's, and clears the reader.
-    void reportLoaded(const std::string& path, Items& items);
+    void reportLoaded(const std::string& path, ItemSink& items);
 
 private:
     struct Archive;
-    void list(const std::string& path, Content content, Archive& source, Items& items,
+    void list(const std::string& path, Content content, Archive& source, ItemSink& items,
               const std::atomic<bool>& cancel);
-    void listCompressed(const std::string& path, Archive& source, Items& items, const std::atomic<bool>& cancel);
-    void listMembers(const std::string& path, Archive& source, bool costlySkip, Items& items,
+    void listCompressed(const std::string& path, Archive& source, ItemSink& items, const std::atomic<bool>& cancel);
+    void listMembers(const std::string& path, Archive& source, bool costlySkip, ItemSink& items,
                      const std::atomic<bool>& cancel);
     struct MemberRead;
     MemberRead readMember(Archive& source, bool gzipped, std::span<std::uint8_t, layout::kImageSize> image);
     bool skipRest(Archive& source, archive_entry* entry, std::uint64_t consumed, bool costlySkip,
-                  const std::string& memberPath, Items& items);
+                  const std::string& memberPath, ItemSink& items);
 
     TADFlib& reader_;
     const ItemFormat& format_;

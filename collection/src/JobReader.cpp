@@ -24,27 +24,49 @@ ArchiveLister& JobReader::archives() {
 }
 
 Items JobReader::read(const Job& job, const std::atomic<bool>& cancel) {
-    Items items;
+    Items all;
+    ItemSink items([&all](Item&& item) { all.push_back(std::move(item)); });
+    read(job, items, cancel);
+    return all;
+}
+
+void JobReader::read(const Job& job, ItemSink& items, const std::atomic<bool>& cancel) {
+    // What items throws ends the reading and reaches the caller as it was thrown: it passes
+    // through the reading marked, so that it is not taken for a failure of the reading,
+    // which becomes an error item.
+    struct ItemsFailed {};
+    std::exception_ptr itemsFailure;
+    ItemSink marked([&](Item&& item) {
+        try {
+            items.push_back(std::move(item));
+        } catch (...) {
+            itemsFailure = std::current_exception();
+            throw ItemsFailed{};
+        }
+    });
     try {
         switch (job.kind) {
         case Job::Kind::WalkError:
-            items.push_back(errorItem(job.path, job.error, job.argument ? ErrorPlace::Argument : ErrorPlace::Inside));
+            marked.push_back(errorItem(job.path, job.error, job.argument ? ErrorPlace::Argument : ErrorPlace::Inside));
             break;
         case Job::Kind::File:
-            readFile(job, job.path, items, cancel);
+            readFile(job, job.path, marked, cancel);
             break;
         case Job::Kind::StandardInput:
-            readStandardInput(job, items, cancel);
+            readStandardInput(job, marked, cancel);
             break;
         }
+    } catch (const ItemsFailed&) {
+        reader_->clearFile();
+        std::rethrow_exception(itemsFailure);
     } catch (const std::exception& error) {
         reader_->clearFile();
         items.push_back(errorItem(job.path, error.what(), ErrorPlace::Inside));
     }
-    return items;
 }
 
-void JobReader::readFile(const Job& job, const std::string& openPath, Items& items, const std::atomic<bool>& cancel) {
+void JobReader::readFile(const Job& job, const std::string& openPath, ItemSink& items,
+                         const std::atomic<bool>& cancel) {
     // A look at the file's first bytes tells an archive; anything else, and any file that
     // cannot be looked at, is read exactly as before, so that it gives the same report or
     // the same message.
@@ -65,7 +87,7 @@ void JobReader::readFile(const Job& job, const std::string& openPath, Items& ite
     reader_->clearFile();
 }
 
-void JobReader::readStandardInput(const Job& job, Items& items, const std::atomic<bool>& cancel) {
+void JobReader::readStandardInput(const Job& job, ItemSink& items, const std::atomic<bool>& cancel) {
     // Redirected from a file, it is read as that file is, seeking included (7z needs that).
     if (const std::optional<std::string> file = platform::standardInputFile()) {
         readFile(job, *file, items, cancel);

@@ -259,6 +259,18 @@ TEST_F(Collection, ManyThreadsWriteTheSameBytesAsOne) {
         writeArchive(root / ("set" + n + ".tar.xz"), {"pax", "xz"}, {Member{"c.adf", bytesOf(disk)}});
         std::ofstream(root / ("broken" + n + ".zip")) << "PK\x03\x04 cut short";
     }
+    // Archives of more images than a job may read ahead of the writing, with an error line
+    // among their reports: written as they are read, on any number of threads.
+    for (const char* name : {"large1.tar", "large2.tar"}) {
+        ArchiveFile large(root / name, {"ustar", ""});
+        for (int i = 0; i < 600; ++i) {
+            large.add("disk" + std::to_string(1000 + i) + ".adf", "x");
+            if (i == 300) {
+                large.add("damaged.adz", std::string_view("\x1F\x8B\x08\0\0\0\0\0\0\x03garbage", 17));
+            }
+        }
+        large.close();
+    }
     const std::vector<std::string> arguments{root.string(), gamesDisk, path("missing.adf"), root.string()};
     ProcessOptions sharedPipe;
     sharedPipe.oneSharedPipe = true;
@@ -267,6 +279,7 @@ TEST_F(Collection, ManyThreadsWriteTheSameBytesAsOne) {
     const ProcessResult single = quarrowList(one, sharedPipe);
     EXPECT_EQ(single.exitStatus, 1);
     EXPECT_NE(single.out.find("broken11.zip: "), std::string::npos);
+    EXPECT_NE(single.out.find("large2.tar/damaged.adz: Damaged member"), std::string::npos);
     for (const std::string jobs : {"2", "4", "16"}) {
         std::vector<std::string> many{"--jobs", jobs};
         many.insert(many.end(), arguments.begin(), arguments.end());

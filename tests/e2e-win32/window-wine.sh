@@ -6,7 +6,9 @@
 # nothing; a drop whose second file is missing stops there with "File not found." in an
 # error box; maximising and restoring keep the listing and the reader. Then folders and
 # archives: a folder holding images, a subfolder and a zip, and a zip alone, saved as
-# quarrow-list.exe --crlf prints them; a folder with a damaged zip, whose error comes in one
+# quarrow-list.exe --crlf prints them; one zip of 600 images, more than the drop's reading lets
+# wait for the window, which ends and is saved as quarrow-list.exe --crlf prints it; a folder
+# with a damaged zip, whose error comes in one
 # box at the end; a long drop, with its progress dialog, that refuses another drop and is
 # cancelled with Escape, keeping what it read; and closing the window during a long drop,
 # which ends the program at once. First of all, the client area is 688 x 303 inside a
@@ -47,6 +49,10 @@ cp "$work/images/blank.adf" "$work/collection/sub/"
 (cd "$work/images" && zip -q "$work/collection/disks.zip" "odd names.adf" work.adf)
 head -c 3000 "$work/collection/disks.zip" >"$work/damaged/cut.zip"
 cp "$work/images/blank.adf" "$work/damaged/"
+# One zip of 600 files too short to be disks: 600 reports of one archive.
+mkdir -p "$work/large"
+for i in $(seq 1000 1599); do printf x >"$work/large/disk$i.adf"; done
+(cd "$work/large" && zip -q "$work/large.zip" disk*.adf)
 readonly long_drop_images=40000
 perl -e 'for (1 .. $ARGV[2]) { link($ARGV[0], sprintf("%s/disk%05d.adf", $ARGV[1], $_)) or die "link: $!\n" }' \
     "$work/images/work.adf" "$work/many" "$long_drop_images"
@@ -315,6 +321,27 @@ drag_to "$drop_x" "$drop_y"
 sleep 1
 expect_saved "$work/expected-zip.txt" "a zip alone"
 echo "window-wine: a dropped zip saved as quarrow-list.exe --crlf prints it"
+
+# 9b. One zip of 600 images: the drop ends (its progress dialog, if it lasted long enough to
+#     show one, goes) and the listing is quarrow-list.exe's.
+click "$clear_x" "$clear_y"
+wine "$quarrow_list" --crlf "$(windows_path "$work/large.zip")" </dev/null >"$work/expected-large.txt"
+start_drag_source "$work/large.zip"
+drag_to "$drop_x" "$drop_y"
+grep -qx "taken as copy" "$work/drag-source.log" || fail "the drop box did not take the large zip"
+for _ in $(seq 20); do
+    [ -n "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] && break
+    sleep 0.1
+done
+for _ in $(seq 600); do
+    [ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] && break
+    sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] ||
+    fail "the drop of one zip of 600 images did not end within a minute"
+sleep 0.5
+expect_saved "$work/expected-large.txt" "one zip of 600 images"
+echo "window-wine: a dropped zip of 600 images ended and saved as quarrow-list.exe --crlf prints it"
 
 # 10. A folder whose zip is cut short: the image beside it is reported, and the drop ends
 #     with one box counting what could not be read, with quarrow-list.exe's message for it.

@@ -1,6 +1,7 @@
 // Drops of folders and archives on the real window: their reports as quarrow-list gives them,
-// Save List's bytes, errors inside and on the dropped files, and a long drop with its progress
-// dialog: cancelled, closed, and with drops and commands waiting meanwhile.
+// Save List's bytes, errors inside and on the dropped files, a long drop with its progress
+// dialog: cancelled, closed, and with drops and commands waiting meanwhile, and one archive of
+// many images, which fills the listing while it is read.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -43,6 +44,7 @@ private slots:
     void aDroppedFileThatCannotBeReadEndsTheDrop();
     void longDropCancelledFromItsProgressDialog();
     void closingTheWindowDuringALongDrop();
+    void aLargeArchiveFillsTheListingWhileItIsRead();
 
 private:
     QLineEdit& dropBox() { return *form_->findChild<QLineEdit*>(QStringLiteral("edtDragFilesHere")); }
@@ -58,6 +60,10 @@ private:
     std::string faulty_;   // a folder with a broken link and a damaged zip
     static constexpr int kLong = 3000;
     std::string many_;  // kLong zipped images
+    // One zip of many more images than the drop's reading lets wait for the window, each a
+    // file too short to be a disk; the window appends their reports for a while.
+    static constexpr int kLargeArchiveImages = 20000;
+    std::string largeZip_;
     std::unique_ptr<ApplicationPrompts> applicationPrompts_;
     std::unique_ptr<RecordingPrompts> prompts_;
     std::unique_ptr<TForm1> form_;
@@ -91,6 +97,13 @@ void CollectionDropTest::initTestCase() {
         std::filesystem::copy_file(zipped, root / "many" / (std::to_string(10000 + i) + ".zip"));
     }
     many_ = (root / "many").string();
+
+    largeZip_ = (root / "large.zip").string();
+    ArchiveFile large(largeZip_, ArchiveKind{"zip", ""});
+    for (int i = 0; i < kLargeArchiveImages; ++i) {
+        large.add("disk" + std::to_string(100000 + i) + ".adf", "x");
+    }
+    large.close();
 }
 
 void CollectionDropTest::init() {
@@ -230,6 +243,28 @@ void CollectionDropTest::closingTheWindowDuringALongDrop() {
     QVERIFY(shown < kLong);
     QTest::qWait(100);
     QCOMPARE(reportsShown(), shown);
+    QVERIFY(applicationPrompts_->prompts().shown.empty());
+}
+
+// The progress line counts the archive's images while it, the drop's one file, is read, and
+// the listing already holds their reports; at the end the listing is quarrow-list's.
+void CollectionDropTest::aLargeArchiveFillsTheListingWhileItIsRead() {
+    QVERIFY(startDragAndDrop(dropBox(), *fileDrag({largeZip_})).dropAccepted);
+    QTRY_VERIFY_WITH_TIMEOUT(progressDialog() != nullptr && progressDialog()->isVisible(), 10000);
+    const QRegularExpression label(
+        QStringLiteral("^([0-9]+) images? read, 0 of 1 files\n.*/large\\.zip/disk[0-9]+\\.adf$"));
+    // The dialog goes once the drop ends.
+    const auto progressText = [&] { return progressDialog() != nullptr ? progressDialog()->labelText() : QString(); };
+    const auto imagesCounted = [&] {
+        const QRegularExpressionMatch match = label.match(progressText());
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    const auto reportsListed = [&] {
+        return doc().toPlainText().count(QStringLiteral("Not a standard AmigaDOS disk"));
+    };
+    QTRY_VERIFY2(imagesCounted() > 0 && reportsListed() > 0, qPrintable(progressText()));
+    waitForDrop(*form_);
+    QCOMPARE(quarrow::listing::savedListing(*doc().document()).bytes, runQuarrowList({"--crlf", largeZip_}));
     QVERIFY(applicationPrompts_->prompts().shown.empty());
 }
 
