@@ -49,9 +49,11 @@ cp "$work/images/blank.adf" "$work/collection/sub/"
 (cd "$work/images" && zip -q "$work/collection/disks.zip" "odd names.adf" work.adf)
 head -c 3000 "$work/collection/disks.zip" >"$work/damaged/cut.zip"
 cp "$work/images/blank.adf" "$work/damaged/"
-# One zip of 600 files too short to be disks: 600 reports of one archive.
+# One zip of 600 images: 600 reports of one archive, read for a while (a few hundred
+# milliseconds), longer than the window waits between its takes of reports.
 mkdir -p "$work/large"
-for i in $(seq 1000 1599); do printf x >"$work/large/disk$i.adf"; done
+perl -e 'for (1000 .. 1599) { link($ARGV[0], "$ARGV[1]/disk$_.adf") or die "link: $!\n" }' \
+    "$work/images/work.adf" "$work/large"
 (cd "$work/large" && zip -q "$work/large.zip" disk*.adf)
 readonly long_drop_images=40000
 perl -e 'for (1 .. $ARGV[2]) { link($ARGV[0], sprintf("%s/disk%05d.adf", $ARGV[1], $_)) or die "link: $!\n" }' \
