@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -143,7 +145,20 @@ TEST_P(QuarrowListJson, EscapesPathsLabelsAndNamesByteForByte) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Escapes, QuarrowListJson, ::testing::ValuesIn(kEscapes));
+// The case's description as a test name: letters and digits, each run of anything else "_".
+std::string nameOf(const ::testing::TestParamInfo<EscapeCase>& test) {
+    std::string name;
+    for (const char c : std::string_view(test.param.what)) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            name += c;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Escapes, QuarrowListJson, ::testing::ValuesIn(kEscapes), nameOf);
 
 }  // namespace
 }  // namespace quarrow
