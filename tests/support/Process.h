@@ -22,6 +22,8 @@ struct ProcessOptions {
     std::optional<std::string> stdoutFile;
     // stdin from this file (a FIFO too) instead of /dev/null.
     std::optional<std::string> stdinFile;
+    // The program's working folder; the test's own when absent.
+    std::optional<std::string> workingDirectory;
 };
 
 ProcessResult runProcess(const std::vector<std::string>& arguments, const ProcessOptions& options = {});
