@@ -221,6 +221,9 @@ TEST(FindCopy, FollowsEditsAcrossChunks) {
         }
     }
     ASSERT_EQ(search.text(), model);
+    for (std::size_t at = 0; at < model.size(); at += 4001) {
+        ASSERT_EQ(search.text(at, 9000), model.substr(at, 9000)) << "from " << at;
+    }
     for (const std::u16string what : {u"fileq", u"zz", u"/new", u"filea", u"adf"}) {
         SCOPED_TRACE(std::string(what.begin(), what.end()));
         EXPECT_EQ(search.count(what, kMatchCase).matches, naiveCount(model, what));

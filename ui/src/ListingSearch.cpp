@@ -4,6 +4,7 @@
 #include <array>
 
 #include "CaseTables.h"
+#include "UnitScan.h"
 #include "quarrow/Utf8.h"
 
 namespace quarrow::ui {
@@ -57,38 +58,42 @@ bool isListingLineBreak(char16_t unit) {
     return unit == u'\r' || unit == u'\n' || unit == u'\u2028' || unit == u'\u2029';
 }
 
-// What is looked for, folded unless case matters, with a Horspool skip table keyed on the low
-// byte of a unit (units that share it share the shortest skip, which is always safe).
+// What is looked for, folded unless case matters. Candidates are found by the needle's unit
+// that is rarest in the listing (its anchor), then compared whole.
 class ListingSearch::Pattern {
 public:
-    Pattern(std::u16string_view what, const FindOptions& options)
+    Pattern(std::u16string_view what, const FindOptions& options, const std::vector<std::uint32_t>& unitCounts)
         : needle_(options.matchCase ? std::u16string(what) : foldedCopy(what)), options_(options) {
-        skip_.fill(needle_.size());
-        for (std::size_t i = 0; i + 1 < needle_.size(); ++i) {
-            skip_[needle_[i] & 0xFFu] = needle_.size() - 1 - i;
+        const CaseTables& tables = caseTables();
+        for (std::size_t i = 1; i < needle_.size(); ++i) {
+            if (unitCounts[tables.folded[needle_[i]]] < unitCounts[tables.folded[needle_[anchor_]]]) {
+                anchor_ = i;
+            }
         }
     }
 
     bool empty() const { return needle_.empty(); }
     std::size_t length() const { return needle_.size(); }
+    // One unit, anywhere: counted a unit at a time.
+    bool isOneUnit() const { return needle_.size() == 1 && !options_.wholeWord; }
+    char16_t unit() const { return needle_.front(); }
+
+    std::u16string_view searched(const Chunk& chunk) const { return options_.matchCase ? chunk.text : chunk.folded; }
 
     // The next place from from where the chunk's text holds the needle, whole word or not.
     std::size_t candidate(const Chunk& chunk, std::size_t from) const {
-        const std::u16string_view text = options_.matchCase ? chunk.text : chunk.folded;
+        const std::u16string_view text = searched(chunk);
         const std::size_t length = needle_.size();
-        if (length == 1) {
-            const auto found = std::find(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
-                                         text.end(), needle_.front());
-            return found == text.end() ? kNone : static_cast<std::size_t>(found - text.begin());
-        }
-        const char16_t last = needle_.back();
-        const std::u16string_view head = std::u16string_view(needle_).substr(0, length - 1);
-        for (std::size_t at = from; at + length <= text.size();) {
-            const char16_t unit = text[at + length - 1];
-            if (unit == last && text.substr(at, length - 1) == head) {
-                return at;
+        for (std::size_t at = from + anchor_; at < text.size();) {
+            const std::size_t anchored = findUnit(text, at, needle_[anchor_]);
+            if (anchored == kNone || anchored - anchor_ + length > text.size()) {
+                return kNone;
             }
-            at += skip_[unit & 0xFFu];
+            const std::size_t start = anchored - anchor_;
+            if (text.substr(start, length) == needle_) {
+                return start;
+            }
+            at = anchored + 1;
         }
         return kNone;
     }
@@ -104,12 +109,22 @@ public:
 private:
     std::u16string needle_;
     FindOptions options_;
-    std::array<std::size_t, 256> skip_{};
+    std::size_t anchor_ = 0;
 };
 
-ListingSearch::ListingSearch() {
+ListingSearch::ListingSearch() : unitCounts_(0x10000) {
     // Built now rather than on the first search, which is to answer at once.
     caseTables();
+}
+
+void ListingSearch::countUnits(const Chunk& chunk, bool adding) {
+    for (const char16_t unit : chunk.folded) {
+        if (adding) {
+            ++unitCounts_[unit];
+        } else {
+            --unitCounts_[unit];
+        }
+    }
 }
 
 ListingSearch::Chunk ListingSearch::makeChunk(std::u16string_view text) const {
@@ -158,6 +173,9 @@ void ListingSearch::replace(std::size_t at, std::size_t removed, std::u16string_
     removed = std::min(removed, size_ - at);
     if (chunks_.empty()) {
         chunks_ = splitIntoChunks(inserted);
+        for (const Chunk& chunk : chunks_) {
+            countUnits(chunk, true);
+        }
         size_ = inserted.size();
         return;
     }
@@ -170,6 +188,12 @@ void ListingSearch::replace(std::size_t at, std::size_t removed, std::u16string_
     }
     joined.replace(at - firstStart, removed, inserted);
     std::vector<Chunk> changed = splitIntoChunks(joined);
+    for (std::size_t index = first; index <= last; ++index) {
+        countUnits(chunks_[index], false);
+    }
+    for (const Chunk& chunk : changed) {
+        countUnits(chunk, true);
+    }
     const auto from = chunks_.begin() + static_cast<std::ptrdiff_t>(first);
     chunks_.erase(from, chunks_.begin() + static_cast<std::ptrdiff_t>(last + 1));
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(changed.begin()),
@@ -177,11 +201,19 @@ void ListingSearch::replace(std::size_t at, std::size_t removed, std::u16string_
     size_ = size_ - removed + inserted.size();
 }
 
-std::u16string ListingSearch::text() const {
+std::u16string ListingSearch::text(std::size_t at, std::size_t length) const {
+    at = std::min(at, size_);
+    const std::size_t end = at + std::min(length, size_ - at);
     std::u16string joined;
-    joined.reserve(size_);
+    joined.reserve(end - at);
+    std::size_t start = 0;
     for (const Chunk& chunk : chunks_) {
-        joined += chunk.text;
+        const std::size_t chunkEnd = start + chunk.text.size();
+        if (chunkEnd > at && start < end) {
+            const std::size_t from = std::max(at, start) - start;
+            joined.append(chunk.text, from, std::min(end, chunkEnd) - start - from);
+        }
+        start = chunkEnd;
     }
     return joined;
 }
@@ -208,7 +240,7 @@ std::optional<std::size_t> ListingSearch::lastIn(const Chunk& chunk, const Patte
 
 std::optional<TextMatch> ListingSearch::find(std::u16string_view what, const FindOptions& options,
                                              FindDirection direction, std::size_t from) const {
-    const Pattern pattern(what, options);
+    const Pattern pattern(what, options, unitCounts_);
     if (pattern.empty() || chunks_.empty()) {
         return std::nullopt;
     }
@@ -248,7 +280,7 @@ std::optional<TextMatch> ListingSearch::find(std::u16string_view what, const Fin
 }
 
 MatchCount ListingSearch::count(std::u16string_view what, const FindOptions& options) const {
-    const Pattern pattern(what, options);
+    const Pattern pattern(what, options, unitCounts_);
     MatchCount counted;
     if (pattern.empty()) {
         return counted;
@@ -256,7 +288,28 @@ MatchCount ListingSearch::count(std::u16string_view what, const FindOptions& opt
     // Reports are numbered by the path lines before them; 0 is the text before the first.
     std::size_t reportsBefore = 0;
     std::size_t lastReport = kNone;
+    const auto noteReport = [&](std::size_t report) {
+        if (report != lastReport) {
+            ++counted.reports;
+            lastReport = report;
+        }
+    };
     for (const Chunk& chunk : chunks_) {
+        if (pattern.isOneUnit()) {
+            // Report by report: the text before the chunk's first path line, then each report.
+            const std::u16string_view text = pattern.searched(chunk);
+            std::size_t start = 0;
+            for (std::size_t index = 0; index <= chunk.reportStarts.size(); ++index) {
+                const std::size_t end = index < chunk.reportStarts.size() ? chunk.reportStarts[index] : text.size();
+                if (const std::size_t found = countUnit(text.substr(start, end - start), pattern.unit()); found > 0) {
+                    counted.matches += found;
+                    noteReport(reportsBefore + index);
+                }
+                start = end;
+            }
+            reportsBefore += chunk.reportStarts.size();
+            continue;
+        }
         std::size_t startsPassed = 0;
         for (std::size_t at = pattern.candidate(chunk, 0); at != kNone;) {
             if (!pattern.accepts(chunk, at)) {
@@ -267,11 +320,7 @@ MatchCount ListingSearch::count(std::u16string_view what, const FindOptions& opt
             while (startsPassed < chunk.reportStarts.size() && chunk.reportStarts[startsPassed] <= at) {
                 ++startsPassed;
             }
-            const std::size_t report = reportsBefore + startsPassed;
-            if (report != lastReport) {
-                ++counted.reports;
-                lastReport = report;
-            }
+            noteReport(reportsBefore + startsPassed);
             at = pattern.candidate(chunk, at + pattern.length());
         }
         reportsBefore += chunk.reportStarts.size();

@@ -68,8 +68,8 @@ public:
     void clear() { replace(0, size(), {}); }
 
     std::size_t size() const { return size_; }
-    // The copy's text, joined (for checks; a search never joins it).
-    std::u16string text() const;
+    // length units of the copy's text from at (all of it by default; a search never joins it).
+    std::u16string text(std::size_t at = 0, std::size_t length = std::u16string::npos) const;
 
     // The next match of what from, in the direction, wrapping past the end (or the start)
     // of the listing. Down: the first match starting at from or after it, else the first of
@@ -92,6 +92,7 @@ private:
     class Pattern;
 
     Chunk makeChunk(std::u16string_view text) const;
+    void countUnits(const Chunk& chunk, bool adding);
     std::vector<Chunk> splitIntoChunks(std::u16string_view text) const;
     // The chunk holding position (a position at a chunk's end belongs to the next chunk,
     // if there is one) and where it starts.
@@ -102,6 +103,8 @@ private:
 
     std::vector<Chunk> chunks_;
     std::size_t size_ = 0;
+    // How often each folded unit occurs: a search anchors on its needle's rarest unit.
+    std::vector<std::uint32_t> unitCounts_;
 };
 
 }  // namespace quarrow::ui
