@@ -11,16 +11,11 @@
 namespace quarrow::win32 {
 namespace {
 
-// The commands of the keys.
-constexpr WORD kFind = 0x7F01;
-constexpr WORD kFindNext = 0x7F02;
-constexpr WORD kFindPrevious = 0x7F03;
-
 HACCEL createKeys() {
     std::array<ACCEL, 3> keys{{
-        {FVIRTKEY | FCONTROL, 'F', kFind},
-        {FVIRTKEY, VK_F3, kFindNext},
-        {FVIRTKEY | FSHIFT, VK_F3, kFindPrevious},
+        {FVIRTKEY | FCONTROL, 'F', ListingFind::kFindCommand},
+        {FVIRTKEY, VK_F3, ListingFind::kFindNextCommand},
+        {FVIRTKEY | FSHIFT, VK_F3, ListingFind::kFindPreviousCommand},
     }};
     HACCEL table = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
     if (table == nullptr) {
@@ -63,13 +58,13 @@ bool ListingFind::translate(MSG& msg) {
 
 bool ListingFind::onCommand(WORD command) {
     switch (command) {
-    case kFind:
+    case kFindCommand:
         openDialog();
         return true;
-    case kFindNext:
+    case kFindNextCommand:
         find(dialog_.direction());
         return true;
-    case kFindPrevious:
+    case kFindPreviousCommand:
         find(dialog_.direction() == ui::FindDirection::Down ? ui::FindDirection::Up : ui::FindDirection::Down);
         return true;
     default:

@@ -20,6 +20,11 @@ namespace quarrow::win32 {
 
 class ListingFind {
 public:
+    // The commands of the keys Ctrl+F, F3 and Shift+F3, in the owner's WM_COMMAND.
+    static constexpr WORD kFindCommand = 0x7F01;
+    static constexpr WORD kFindNextCommand = 0x7F02;
+    static constexpr WORD kFindPreviousCommand = 0x7F03;
+
     // owner: the window, which takes the keys and the dialog's messages. listing: where the
     // window keeps its listing control (Clear List puts a new one there). Boxes are titled
     // title; errors go to showError.
