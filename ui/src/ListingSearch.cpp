@@ -157,6 +157,10 @@ std::vector<ListingSearch::Chunk> ListingSearch::splitIntoChunks(std::u16string_
 }
 
 std::pair<std::size_t, std::size_t> ListingSearch::chunkAt(std::size_t position) const {
+    // Reports are appended at the end, one change each: the last chunk is looked at first.
+    if (!chunks_.empty() && position >= size_ - std::min(size_, chunks_.back().text.size())) {
+        return {chunks_.size() - 1, size_ - chunks_.back().text.size()};
+    }
     std::size_t start = 0;
     for (std::size_t index = 0; index < chunks_.size(); ++index) {
         const std::size_t end = start + chunks_[index].text.size();
