@@ -117,6 +117,17 @@ FindDialog::Request FindDialog::take(LPARAM lParam) {
     return (request_.Flags & FR_FINDNEXT) != 0 ? Request::FindNext : Request::None;
 }
 
+// What the dialog shows is the last search, also once it is closed without Find Next (the
+// system takes it over only on Find Next).
+void FindDialog::rememberSearch() {
+    GetDlgItemTextW(dialog_, edt1, findWhat_.data(), static_cast<int>(findWhat_.size()));
+    const ui::FindOptions chosen = options();
+    request_.Flags &= ~static_cast<DWORD>(FR_MATCHCASE | FR_WHOLEWORD | FR_DOWN);
+    const DWORD none = 0;
+    request_.Flags |= (chosen.matchCase ? FR_MATCHCASE : none) | (chosen.wholeWord ? FR_WHOLEWORD : none) |
+                      (direction() == ui::FindDirection::Down ? FR_DOWN : none);
+}
+
 // The count's line goes under the field: what lies below it on the left moves down a line,
 // and the dialog grows by as much. The buttons on the right stay where they are.
 void FindDialog::addCountLine(HWND dialog) {
@@ -143,7 +154,7 @@ void FindDialog::addCountLine(HWND dialog) {
     count_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, fieldRect.left,
                              fieldRect.bottom + line / 4, fieldRect.right - fieldRect.left, line, dialog, nullptr,
                              reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)), nullptr);
-    SendMessageW(count_, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+    SendMessageW(count_, WM_SETFONT, static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
 }
 
 // Runs before the system's own handling of each message; FALSE lets that go on.
@@ -170,7 +181,11 @@ UINT_PTR CALLBACK FindDialog::hookProc(HWND dialog, UINT message, WPARAM wParam,
         if (message == WM_COMMAND) {
             const WORD control = LOWORD(wParam);
             const WORD code = HIWORD(wParam);
-            if ((control == edt1 && code == EN_CHANGE) || ((control == chx1 || control == chx2) && code == BN_CLICKED)) {
+            const bool changed = (control == edt1 && code == EN_CHANGE) ||
+                                 ((control == chx1 || control == chx2 || control == rad1 || control == rad2) &&
+                                  code == BN_CLICKED);
+            if (changed) {
+                self->rememberSearch();
                 self->onSearchChanged_();
             }
         }

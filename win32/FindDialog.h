@@ -51,6 +51,7 @@ public:
 private:
     static UINT_PTR CALLBACK hookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     void addCountLine(HWND dialog);
+    void rememberSearch();
 
     std::function<void()> onSearchChanged_;
     std::array<wchar_t, 256> findWhat_{};

@@ -321,7 +321,8 @@ echo "window-wine: a dropped zip saved as quarrow-list.exe --crlf prints it"
 # 9b. Find, from the keyboard, in Windows' own Find dialog: Ctrl+F in the listing, the
 #     escape the listing shows for the bell byte in a name (the count says where it is),
 #     Enter, Escape back to the listing, a typed character in its place; Save List writes
-#     the listing with that one change. Then a text that is nowhere: its box.
+#     the listing with that one change, and F3 finds that text no more. Then a text that
+#     is nowhere: its box.
 find_statics() { wine "$box_text" Find --statics </dev/null 2>>"$work/box-text.log" | tr -d '\r'; }
 click "$listing_x" $((client_y + 290))
 xdotool key ctrl+f
@@ -342,6 +343,11 @@ sleep 0.3
 LC_ALL=C sed 's/\x07/X/' "$work/expected-zip.txt" >"$work/expected-found.txt"
 cmp -s "$work/expected-zip.txt" "$work/expected-found.txt" && fail "the zip's listing holds no bell byte to find"
 expect_saved "$work/expected-found.txt" "a match found and typed over"
+# F3 with the dialog closed looks for the last text again, which the typing replaced.
+click "$listing_x" $((client_y + 290))
+xdotool key F3
+message=$(box_message)
+[ "$message" = 'Cannot find "\x07"' ] || fail "F3 after the replacement said '$message'"
 click "$listing_x" $((client_y + 290))
 xdotool key ctrl+f
 [ -n "$(wait_for_window '^Find$')" ] || fail "Ctrl+F did not open the Find dialog again"
