@@ -20,11 +20,10 @@ links="$windows/bench/find-20000"
 if [ ! -f "$links/.complete" ]; then
     rm -rf "$links"
     mkdir -p "$links"
-    for round in 0 1 2 3 4 5 6 7 8 9; do
-        while IFS= read -r image; do
-            ln "$corpus/$image" "$links/r$round-$image"
-        done <"$corpus/all.list"
-    done
+    perl -e 'my ($corpus, $links) = @ARGV; open(my $list, "<", "$corpus/all.list") or die "$!\n";
+             chomp(my @images = <$list>);
+             for my $round (0 .. 9) { for (@images) { link("$corpus/$_", "$links/r$round-$_") or die "link: $!\n" } }' \
+        "$corpus" "$links"
     touch "$links/.complete"
 fi
 

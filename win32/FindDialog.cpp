@@ -67,6 +67,8 @@ void FindDialog::open(HWND owner, std::u16string_view text) {
     if (dialog_ == nullptr) {
         throw std::runtime_error("Cannot open the Find dialog (error " + std::to_string(CommDlgExtendedError()) + ")");
     }
+    // Set up and shown: the count for the text it opened with.
+    onSearchChanged_();
 }
 
 std::u16string FindDialog::text() const {
@@ -167,7 +169,6 @@ UINT_PTR CALLBACK FindDialog::hookProc(HWND dialog, UINT message, WPARAM wParam,
             self->dialog_ = dialog;
             self->addCountLine(dialog);
             SendDlgItemMessageW(dialog, edt1, EM_SETSEL, 0, -1);
-            self->onSearchChanged_();
             return TRUE;  // the dialog is shown
         }
         auto* self = static_cast<FindDialog*>(GetPropW(dialog, kOwnerProperty));
@@ -184,7 +185,9 @@ UINT_PTR CALLBACK FindDialog::hookProc(HWND dialog, UINT message, WPARAM wParam,
             const bool changed = (control == edt1 && code == EN_CHANGE) ||
                                  ((control == chx1 || control == chx2 || control == rad1 || control == rad2) &&
                                   code == BN_CLICKED);
-            if (changed) {
+            // While the system sets the dialog up from the last search (before it shows it),
+            // its controls do not yet say what that search was.
+            if (changed && IsWindowVisible(dialog)) {
                 self->rememberSearch();
                 self->onSearchChanged_();
             }
