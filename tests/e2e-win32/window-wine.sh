@@ -9,7 +9,9 @@
 # quarrow-list.exe --crlf prints them; a folder with a damaged zip, whose error comes in one
 # box at the end; a long drop, with its progress dialog, that refuses another drop and is
 # cancelled with Escape, keeping what it read; and closing the window during a long drop,
-# which ends the program at once. First of all, the client area is 688 x 303 inside a
+# which ends the program at once. Find from the keyboard, in Windows' own Find dialog: a
+# match selected, Escape, a typed character in its place, saved and compared; and the box
+# for a text that is nowhere. First of all, the client area is 688 x 303 inside a
 # 2-pixel band of the window's grey. Screenshots of each step are left in the work folder,
 # the progress dialog's as quarrow-progress.png.
 #
@@ -315,6 +317,52 @@ drag_to "$drop_x" "$drop_y"
 sleep 1
 expect_saved "$work/expected-zip.txt" "a zip alone"
 echo "window-wine: a dropped zip saved as quarrow-list.exe --crlf prints it"
+
+# 9b. Find, from the keyboard, in Windows' own Find dialog: Ctrl+F in the listing, the
+#     escape the listing shows for the bell byte in a name (the count says where it is),
+#     Enter, Escape back to the listing, a typed character in its place; Save List writes
+#     the listing with that one change, and F3 finds that text no more. Then a text that
+#     is nowhere: its box.
+find_statics() { wine "$box_text" Find --statics </dev/null 2>>"$work/box-text.log" | tr -d '\r'; }
+click "$listing_x" $((client_y + 290))
+xdotool key ctrl+f
+[ -n "$(wait_for_window '^Find$')" ] || fail "Ctrl+F did not open the Find dialog"
+sleep 0.5
+xdotool type --delay 30 '\x07'
+sleep 0.5
+statics=$(find_statics)
+grep -qx "1 match in 1 report" <<<"$statics" || fail "the Find dialog's count was not '1 match in 1 report': $statics"
+shot 9b-find
+xdotool key Return
+sleep 0.3
+xdotool key Escape
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^Find$')" ] || fail "Escape did not close the Find dialog"
+xdotool type --delay 30 'X'
+sleep 0.3
+LC_ALL=C sed 's/\x07/X/' "$work/expected-zip.txt" >"$work/expected-found.txt"
+cmp -s "$work/expected-zip.txt" "$work/expected-found.txt" && fail "the zip's listing holds no bell byte to find"
+expect_saved "$work/expected-found.txt" "a match found and typed over"
+# F3 with the dialog closed looks for the last text again, which the typing replaced.
+click "$listing_x" $((client_y + 290))
+xdotool key F3
+message=$(box_message)
+[ "$message" = 'Cannot find "\x07"' ] || fail "F3 after the replacement said '$message'"
+click "$listing_x" $((client_y + 290))
+xdotool key ctrl+f
+[ -n "$(wait_for_window '^Find$')" ] || fail "Ctrl+F did not open the Find dialog again"
+sleep 0.5
+xdotool type --delay 30 'nowhere'
+sleep 0.3
+grep -qx "No matches" <<<"$(find_statics)" || fail "the count for a missing text was not 'No matches'"
+xdotool key Return
+message=$(box_message)
+[ "$message" = 'Cannot find "nowhere"' ] || fail "the box for a missing text said '$message'"
+xdotool key Escape
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^Find$')" ] || fail "Escape did not close the Find dialog after the box"
+expect_saved "$work/expected-found.txt" "after finding nothing"
+echo "window-wine: Find selected the shown escape, Escape and a typed character replaced it; a missing text opened its box"
 
 # 10. A folder whose zip is cut short: the image beside it is reported, and the drop ends
 #     with one box counting what could not be read, with quarrow-list.exe's message for it.
