@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       writeAll(archive, bytes.substr(0, bytes.size() - 40));
                       return archive;
                   },
-                  error("@", "Damaged archive")},
+                  // Its index, at the end, is cut.
+                  error("@", "Truncated archive")},
         FaultCase{"adz_truncated",
                   [](const TempDir& d) {
                       const std::string bytes = gzipped(kGames);
