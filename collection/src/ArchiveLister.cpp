@@ -66,10 +66,12 @@ ArchivePtr newReader(Content content, bool seekable) {
     case Content::Xz:
     case Content::Image:
         // Only "raw": formats that guess (mtree, for one) could take an image for a file list.
+        // "empty" takes a stream that holds nothing, which raw refuses: an empty image.
         archive_read_support_filter_gzip(a);
         archive_read_support_filter_bzip2(a);
         archive_read_support_filter_xz(a);
         archive_read_support_format_raw(a);
+        archive_read_support_format_empty(a);
         break;
     }
     return reader;
@@ -138,14 +140,13 @@ la_ssize_t ChainedInput::read(archive* /*reader*/, void* self, const void** buff
         count = static_cast<std::size_t>(got);
     }
     input.delivered_ += count;
-    input.deliveredSinceSeek_ += count;
     return static_cast<la_ssize_t>(count);
 }
 
 la_int64_t ChainedInput::seek(archive* /*reader*/, void* self, la_int64_t offset, int whence) {
     auto& input = *static_cast<ChainedInput*>(self);
     input.ended_ = false;
-    input.deliveredSinceSeek_ = 0;
+    ++input.seeks_;
     const std::int64_t position = input.seek_(offset, whence);
     return position < 0 ? ARCHIVE_FATAL : position;
 }
@@ -160,12 +161,23 @@ la_int64_t ChainedInput::skip(archive* /*reader*/, void* self, la_int64_t reques
 // An open reader, the input it reads through, and the input of the outermost archive, whose
 // bytes are the compressed ones.
 struct ArchiveLister::Archive {
+    // readToPass: passing a member means reading it through. outer: the input of the archive
+    // this one is read from, if any.
+    Archive(Content kind, bool seekable, bool passByReading, const ChainedInput* outer = nullptr)
+        : reader(newReader(kind, seekable)), content(kind), outermost(outer), readToPass(passByReading) {}
+
     ArchivePtr reader;
     Content content;
     ChainedInput* input = nullptr;
     const ChainedInput* outermost = nullptr;
-    // Passing a member means reading it through: members in one compressed stream, or a pipe.
     bool readToPass = false;
+    // Where the input stood when the member at hand was found.
+    struct {
+        std::uint64_t seeks = 0;
+        std::uint64_t delivered = 0;
+    } memberStart;
+
+    void startMember() { memberStart = {input->seeks(), input->delivered()}; }
 
     archive* get() const { return reader.get(); }
     int open(ChainedInput& from) {
@@ -224,9 +236,10 @@ struct ArchiveLister::Archive {
         case Content::Lha:
             return status == ARCHIVE_WARN && nothingRead;  // a warning, with the member passed
         case Content::SevenZip:
-            // Setting up the member's decompressor fails before a byte of its data is read; damaged
-            // data can only be found by reading it, after the seek to the member's stream.
-            return status == ARCHIVE_FATAL && nothingRead && input->deliveredSinceSeek() == 0;
+            // Setting up a block's decompressor fails before its data is sought or read; damaged
+            // data can only be found by reading it.
+            return status == ARCHIVE_FATAL && nothingRead && input->seeks() == memberStart.seeks &&
+                   input->delivered() == memberStart.delivered;
         default:
             return false;
         }
@@ -260,7 +273,7 @@ void ArchiveLister::listFile(const std::string& openPath, const std::string& pat
         [&file](std::int64_t offset, int whence) { return file.seek(offset, whence); });
     const platform::Utf8MemberNames names;
     // A 7z's members lie in solid blocks: passing one means decompressing it.
-    Archive source{newReader(content, true), content, nullptr, nullptr, content == Content::SevenZip};
+    Archive source(content, true, content == Content::SevenZip);
     if (source.open(input) != ARCHIVE_OK) {
         items.push_back(errorItem(path, source.failure(ARCHIVE_FATAL, Archive::Stage::Open).message,
                                   ErrorPlace::Inside));
@@ -278,7 +291,7 @@ void ArchiveLister::listStream(const std::string& path, Content content, Chained
     }
     const platform::Utf8MemberNames names;
     // Without seeking, the only way past a member is through its bytes.
-    Archive source{newReader(content, false), content, nullptr, nullptr, true};
+    Archive source(content, false, true);
     if (source.open(input) != ARCHIVE_OK) {
         items.push_back(errorItem(path, source.failure(ARCHIVE_FATAL, Archive::Stage::Open).message,
                                   ErrorPlace::Inside));
@@ -340,7 +353,7 @@ void ArchiveLister::listCompressed(const std::string& path, Archive& source, Ite
             return got;
         });
         // The tar's members lie in the compressed stream: passing one means decompressing it.
-        Archive tar{newReader(Content::Tar, false), Content::Tar, nullptr, source.outermost, true};
+        Archive tar(Content::Tar, false, true, source.outermost);
         if (tar.open(input) != ARCHIVE_OK) {
             items.push_back(errorItem(path, tar.failure(ARCHIVE_FATAL, Archive::Stage::Open).message,
                                       ErrorPlace::Inside));
@@ -385,6 +398,7 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, Items&
                                       ErrorPlace::Inside));
             return;
         }
+        source.startMember();
         const std::uint64_t archiveBytesAtStart = source.outermost->delivered();
         const std::string name = memberNameOf(source.content, entry);
         const std::string memberPath = memberReportPath(path, name);
@@ -492,7 +506,7 @@ ArchiveLister::MemberRead ArchiveLister::readGzippedMember(Archive& source, std:
         pulled += static_cast<std::uint64_t>(got);
         return got;
     });
-    Archive image{newReader(Content::Gzip, false), Content::Gzip, nullptr, source.outermost, false};
+    Archive image(Content::Gzip, false, false, source.outermost);
     MemberRead read;
     archive_entry* entry = nullptr;
     int status = image.open(input);
@@ -513,13 +527,9 @@ ArchiveLister::MemberRead ArchiveLister::readGzippedMember(Archive& source, std:
     }
     read.consumed = pulled;
     if (status < ARCHIVE_WARN) {
-        if (input.failure()) {
-            read.failure = input.failure();
-        } else if (pulled > 0) {
-            // The member's own stream is broken or cut short; the archive is in order.
-            read.failure = ReadFailure{"Damaged member", false, false};
-        }
-        // else: an empty member, which holds no disk, as an empty image file does not
+        // The archive's failure where pulling the member failed; else the member's own stream
+        // is broken or cut short, and the archive is in order.
+        read.failure = input.failure() ? input.failure() : ReadFailure{"Damaged member", false, false};
     }
     return read;
 }

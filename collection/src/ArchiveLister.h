@@ -47,8 +47,8 @@ public:
     // The failed pull's failure; empty while none has failed.
     const ReadFailure& failure() const { return failure_; }
     std::uint64_t delivered() const { return delivered_; }
-    // Bytes handed over since libarchive last moved the input by seeking.
-    std::uint64_t deliveredSinceSeek() const { return deliveredSinceSeek_; }
+    // How many times libarchive moved the input by seeking.
+    std::uint64_t seeks() const { return seeks_; }
     // Whether a read found the end, since libarchive last moved the input by seeking.
     bool ended() const { return ended_; }
 
@@ -64,7 +64,7 @@ private:
     std::vector<std::uint8_t> block_;
     ReadFailure failure_;
     std::uint64_t delivered_ = 0;
-    std::uint64_t deliveredSinceSeek_ = 0;
+    std::uint64_t seeks_ = 0;
     bool ended_ = false;
 };
 
