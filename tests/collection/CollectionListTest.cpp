@@ -422,8 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
                        // The order a folder gives follows the names' hash on some file systems,
                        // the order they were made in on others.
                        for (int i = 0; i < 50; ++i) {
-                           const std::string a = "a" + std::to_string(i) + ".adf";
-                           const std::string b = "b" + std::to_string(i) + ".adf";
+                           const std::string a = std::string("a").append(std::to_string(i)).append(".adf");
+                           const std::string b = std::string("b").append(std::to_string(i)).append(".adf");
                            gamesImage().writeTo(f / a);
                            workImage().writeTo(f / b);
                            if (std::filesystem::directory_iterator(f)->path().filename() == b) {
@@ -467,14 +467,14 @@ INSTANTIATE_TEST_SUITE_P(
                            const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                            ::close(folder);
                            folder = inner;
-                           path += "/" + name;
+                           path.append(1, '/').append(name);
                        }
                        const bool made = ::mkdirat(folder, name.c_str(), 0755) == 0;
                        ::close(folder);
                        if (!made) {
                            throw std::runtime_error("mkdirat failed");
                        }
-                       return failed(path + "/" + name, "Invalid filename");
+                       return failed(path.append(1, '/').append(name), "Invalid filename");
                    }},
         // A link to nothing is read when its name is an image's, so that it is told.
         FolderCase{"broken_links",
