@@ -268,6 +268,15 @@ void ArchiveLister::listFile(const std::string& openPath, const std::string& pat
         items.push_back(errorItem(path, std::move(failure), ErrorPlace::Inside));
         return;
     }
+    listOpenFile(file, path, content, items, cancel);
+}
+
+void ArchiveLister::listOpenFile(platform::InputFile& file, const std::string& path, Content content, Items& items,
+                                 const std::atomic<bool>& cancel) {
+    if (file.seek(0, SEEK_SET) != 0) {
+        items.push_back(errorItem(path, "Damaged archive", ErrorPlace::Inside));
+        return;
+    }
     ChainedInput input(
         [&file](std::span<std::uint8_t> into, ReadFailure& failure) { return file.read(into, failure.message); },
         [&file](std::int64_t offset, int whence) { return file.seek(offset, whence); });
@@ -435,19 +444,19 @@ void ArchiveLister::listMembers(const std::string& path, Archive& source, Items&
                 return read.failure ? std::nullopt : std::optional(read.count);
             },
             listingFor(format_));
-        if (loaded) {
-            reportLoaded(memberPath, items);
-        } else {
-            items.push_back(
-                errorItem(read.failure.onArchive ? path : memberPath, read.failure.message, ErrorPlace::Inside));
-            if (read.failure.fatal) {
-                return;
-            }
+        Item item = loaded ? imageItem(reader_, memberPath, format_)
+                           : errorItem(read.failure.onArchive ? path : memberPath, read.failure.message,
+                                       ErrorPlace::Inside);
+        reader_.clearFile();
+        if (!loaded && read.failure.fatal) {
+            items.push_back(std::move(item));
+            return;
         }
         if (source.content == Content::Tar) {
-            imagesByName.insert_or_assign(archive_entry_pathname(entry) != nullptr ? archive_entry_pathname(entry) : "",
-                                          items.back());
+            const char* stored = archive_entry_pathname(entry);
+            imagesByName.insert_or_assign(stored != nullptr ? stored : "", item);
         }
+        items.push_back(std::move(item));
         if (!pass(read.consumed)) {
             return;
         }

@@ -19,6 +19,10 @@
 
 namespace quarrow::collection {
 
+namespace platform {
+class InputFile;
+}
+
 // Why reading stopped, in the listing's words.
 struct ReadFailure {
     std::string message;     // empty while nothing has failed
@@ -97,6 +101,9 @@ public:
     // reported as path.
     void listFile(const std::string& openPath, const std::string& path, Content content, Items& items,
                   const std::atomic<bool>& cancel);
+    // The same for a file already open (standard input's), read from its start.
+    void listOpenFile(platform::InputFile& file, const std::string& path, Content content, Items& items,
+                      const std::atomic<bool>& cancel);
     // The same for bytes from a stream that cannot seek (standard input).
     void listStream(const std::string& path, Content content, ChainedInput& input, Items& items,
                     const std::atomic<bool>& cancel);

@@ -71,6 +71,9 @@ void JobReader::readStandardInput(const Job& job, Items& items, const std::atomi
         readFile(job, *file, items, cancel);
         return;
     }
+    // Where the file cannot be named, it is read through the handle itself, archives seeked.
+    platform::InputFile file;
+    const bool fromFile = file.openStandardInput();
     ReadFailure failure;
     const auto pull = [](std::span<std::uint8_t> into, ReadFailure& failed) -> std::ptrdiff_t {
         int code = 0;
@@ -95,6 +98,10 @@ void JobReader::readStandardInput(const Job& job, Items& items, const std::atomi
     std::array<std::uint8_t, kDetectBytes> start{};
     const std::span<const std::uint8_t> started(start.data(), fill(start));
     const Content content = failure ? Content::Image : detectContent(started);
+    if (content != Content::Image && fromFile) {
+        archives().listOpenFile(file, job.path, content, items, cancel);
+        return;
+    }
     if (content != Content::Image) {
         ChainedInput input(started, pull);
         archives().listStream(job.path, content, input, items, cancel);

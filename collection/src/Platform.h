@@ -70,6 +70,9 @@ public:
 
     // Opens the file at path; the message when it cannot be opened, else empty.
     std::string open(const std::string& path);
+    // Takes standard input when it is a file on a disk read from its start (`< file`), which
+    // can then be read from its start again and seeked; false for pipes and the rest.
+    bool openStandardInput();
     // The count read, 0 at the end, or -1 with the message in failure.
     std::ptrdiff_t read(std::span<std::uint8_t> into, std::string& failure);
     // Moves offset bytes from whence (SEEK_SET, SEEK_CUR or SEEK_END); the new position, or -1.

@@ -320,6 +320,25 @@ INSTANTIATE_TEST_SUITE_P(
                       return tar;
                   },
                   error("@", "Damaged archive")},
+        // The same, found while passing a member that is not an image: text, which xz
+        // decompresses, so the damage shows at once.
+        FaultCase{"tar_xz_damaged_in_a_member_passed",
+                  [](const TempDir& d) {
+                      std::string text;
+                      for (std::uint32_t x = 1; text.size() < 300'000;) {
+                          x = x * 1103515245u + 12345u;
+                          text += "word" + std::to_string(x >> 24) + (x % 7 == 0 ? "\n" : " ");
+                      }
+                      const std::string tar = zipWith(d, "bad.tar.xz", {"pax", "xz"},
+                                                      {Member{"notes.txt", text}, Member{"g.adf", kGames}});
+                      std::string bytes = readAll(tar);
+                      for (std::size_t i = 2'000; i < 2'200; ++i) {
+                          bytes[i] = static_cast<char>(bytes[i] ^ 0x55);
+                      }
+                      writeAll(tar, bytes);
+                      return tar;
+                  },
+                  error("@", "Damaged archive")},
         // An empty .adz holds no disk, as an empty image file does, whether or not it is gzip.
         FaultCase{"adz_of_nothing", [](const TempDir& d) { return d.writeBytes("none.adz", gzipped("")); }, notDos("@")},
         FaultCase{"adz_members_of_nothing",

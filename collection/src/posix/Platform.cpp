@@ -138,6 +138,19 @@ std::string InputFile::open(const std::string& path) {
     return {};
 }
 
+bool InputFile::openStandardInput() {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode) || ::lseek(STDIN_FILENO, 0, SEEK_CUR) != 0) {
+        return false;
+    }
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
 std::ptrdiff_t InputFile::read(std::span<std::uint8_t> into, std::string& failure) {
     ssize_t got = -1;
     do {

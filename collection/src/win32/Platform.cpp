@@ -155,6 +155,21 @@ std::string InputFile::open(const std::string& path) {
     return {};
 }
 
+bool InputFile::openStandardInput() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    LARGE_INTEGER position{};
+    if (input == INVALID_HANDLE_VALUE || input == nullptr || GetFileType(input) != FILE_TYPE_DISK ||
+        !SetFilePointerEx(input, LARGE_INTEGER{}, &position, FILE_CURRENT) || position.QuadPart != 0) {
+        return false;
+    }
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(copy);
+    return true;
+}
+
 std::ptrdiff_t InputFile::read(std::span<std::uint8_t> into, std::string& failure) {
     const auto wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
     DWORD got = 0;
@@ -176,29 +191,9 @@ std::int64_t InputFile::seek(std::int64_t offset, int whence) {
     return position.QuadPart;
 }
 
-std::optional<std::string> standardInputFile() {
-    // A disk file at its start (`< file`) is named by its final path, which opens it anew;
-    // pipes, consoles and a file read partly are read as streams.
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    LARGE_INTEGER position{};
-    if (input == INVALID_HANDLE_VALUE || input == nullptr || GetFileType(input) != FILE_TYPE_DISK ||
-        !SetFilePointerEx(input, LARGE_INTEGER{}, &position, FILE_CURRENT) || position.QuadPart != 0) {
-        return std::nullopt;
-    }
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(input, path.data(), static_cast<DWORD>(path.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) {
-            return std::nullopt;
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return win32::narrowToUtf8(path);
-        }
-        path.resize(length);  // the size asked for, with its terminating zero
-    }
-}
+// Read through the handle itself (InputFile::openStandardInput): a redirected handle need
+// not have a name to open anew (wine's, made from the file it was given, has none).
+std::optional<std::string> standardInputFile() { return std::nullopt; }
 
 std::ptrdiff_t readStandardInput(std::span<std::uint8_t> into, int& errorCode) {
     static const bool binary = _setmode(_fileno(stdin), _O_BINARY) != -1;
