@@ -332,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                       const std::string tar = zipWith(d, "bad.tar.xz", {"pax", "xz"},
                                                       {Member{"notes.txt", text}, Member{"g.adf", kGames}});
                       std::string bytes = readAll(tar);
-                      for (std::size_t i = 2'000; i < 2'200; ++i) {
+                      // Past the first 64 KiB the member's header was decompressed with.
+                      for (std::size_t i = 20'000; i < 20'200; ++i) {
                           bytes[i] = static_cast<char>(bytes[i] ^ 0x55);
                       }
                       writeAll(tar, bytes);
