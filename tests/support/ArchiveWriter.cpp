@@ -68,12 +68,20 @@ void writeMembers(archive* a, const std::vector<Member>& members) {
     for (const Member& member : members) {
         std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         archive_entry_set_pathname(entry.get(), member.name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.bytes.size()));
+        if (!member.symlink.empty()) {
+            archive_entry_set_filetype(entry.get(), AE_IFLNK);
+            archive_entry_set_symlink(entry.get(), member.symlink.c_str());
+        } else if (!member.hardlink.empty()) {
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_hardlink(entry.get(), member.hardlink.c_str());
+        } else {
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.bytes.size()));
+        }
         archive_entry_set_mtime(entry.get(), 1'000'000'000, 0);
         check(a, archive_write_header(a, entry.get()), "header");
-        if (!member.bytes.empty()) {
+        if (member.symlink.empty() && member.hardlink.empty() && !member.bytes.empty()) {
             const la_ssize_t written = archive_write_data(a, member.bytes.data(), member.bytes.size());
             if (written < 0 || static_cast<std::size_t>(written) != member.bytes.size()) {
                 check(a, ARCHIVE_FATAL, "data");

@@ -153,6 +153,14 @@ private:
         std::filesystem::copy_file(LHA_FIXTURE, root / "set" / "old.lha");
         writeArchive(root / "set" / "Zeta.tar.bz2", ArchiveKind{"pax", "bzip2"}, {Member{"games.adf", games}});
         writeArchive(root / "set" / "Zeta.tar.xz", ArchiveKind{"pax", "xz"}, {Member{"w/work.adf", bytesOf(workImage())}});
+        // Images in an xz or bzip2 stream, found by name as on Linux.
+        writeArchive(root / "set" / "g.adf.xz", ArchiveKind{"raw", "xz"}, {Member{"image", games}});
+        writeArchive(root / "set" / "h.adf.bz2", ArchiveKind{"raw", "bzip2"}, {Member{"image", games}});
+        // An LhA archive whose second name is Latin-1, as Amiga LhA stores names.
+        std::filesystem::copy_file(std::string(FIXTURE_DIR) + "/latin1-names.lha", root / "latin1-names.lha");
+        // A link that leads to itself, in a folder of its own.
+        std::filesystem::create_directory(root / "loops");
+        std::filesystem::create_symlink("loop.adf", root / "loops" / "loop.adf");
 
         // Cut in the middle: neither its central directory nor its second member is there.
         const std::filesystem::path whole = root / "whole.zip";
@@ -379,6 +387,8 @@ TEST_F(WineCommand, ShowMembersAndFolderEntriesWithBackslashes) {
               "\nset/A.zip\\x\\games.adf\n"
               "\nset/b.adf\n"
               "\nset/caf\xC3\xA9 \xE2\x98\x83\\inner.adz\n"
+              "\nset/g.adf.xz\n"
+              "\nset/h.adf.bz2\n"
               "\nset/old.lha\\games.adf\n"
               "\nset/old.lha\\blank.adf\n\n        Not a standard AmigaDOS disk\n"
               "\nset/old.lha\\disks\\work.adf\n"
@@ -390,12 +400,15 @@ TEST_F(WineCommand, ShowMembersAndFolderEntriesWithBackslashes) {
 // Member names beyond ASCII come out as UTF-8, as Windows paths do: a tar's bytes as they
 // are where they are UTF-8, else read as Latin-1, and a 7z's UTF-16 names.
 TEST_F(WineCommand, ShowMemberNamesAsUtf8) {
-    const ProcessResult result = windowsList({"--no-label", "--no-list", "names.tar", "names.7z"});
+    const ProcessResult result = windowsList({"--no-label", "--no-list", "names.tar", "names.7z", "latin1-names.lha"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out,
               "\nnames.tar\\L\xC3\xA4tin.adf\n"
               "\nnames.tar\\\xC3\x84rger \xE2\x98\x83.adf\n"
-              "\nnames.7z\\Spiele\\\xC3\x84rger \xE2\x98\x83.adf\n");
+              "\nnames.7z\\Spiele\\\xC3\x84rger \xE2\x98\x83.adf\n"
+              "\nlatin1-names.lha\\a.adf\n"
+              "\nlatin1-names.lha\\\xC3\x84rger.adf\n"
+              "\nlatin1-names.lha\\z.adf\n\n        Not a standard AmigaDOS disk\n");
 }
 
 // One JSON object per image, on four threads: the same objects as on Linux, the paths but
@@ -422,7 +435,8 @@ TEST_F(WineCommand, JsonOnSeveralThreadsGivesTheSameObjects) {
 // An image, a gzipped image or an archive from standard input, read as bytes: a gzip stream
 // holds the bytes text mode would change (CR LF, Ctrl-Z).
 TEST_F(WineCommand, ReadsStandardInputAsOnLinux) {
-    for (const char* file : {"games.adf", "games.adz", "disks.zip"}) {
+    // A 7z too: redirected from a file, standard input is read as that file.
+    for (const char* file : {"games.adf", "games.adz", "disks.zip", "disks.7z"}) {
         ProcessOptions input;
         input.stdinFile = (dir.path() / file).string();
         const ProcessResult onLinux = linuxList({"--no-label", "-"}, input);
@@ -489,6 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"--no-list", "sub", "damaged.zip", "games.adf"},
                                   1},
                       FailureCase{"a damaged archive in a folder", {"--no-label", "broken", "games.adz"}, 1},
+                      FailureCase{"a link that leads to itself", {"loops/loop.adf", "games.adf"}, 1},
                       FailureCase{"unknown option", {"--bogus", "games.adf"}, 2},
                       FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"help", {"--help"}, 0},
                       FailureCase{"version", {"--version"}, 0}));

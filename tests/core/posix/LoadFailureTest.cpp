@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -86,6 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                       return path;
                   },
                   "Invalid filename", ENAMETOOLONG},
+        ErrorCase{"a link that leads to itself",
+                  [](const TempDir& d) {
+                      const std::filesystem::path loop = d.path() / "loop.adf";
+                      std::filesystem::create_symlink(loop.filename(), loop);
+                      return loop.string();
+                  },
+                  "Too many levels of symbolic links", ELOOP},
         ErrorCase{"a socket, which cannot be opened as a file",
                   [](const TempDir& d) {
                       const std::string path = (d.path() / "socket").string();
