@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -263,7 +264,8 @@ TEST_P(QuarrowListUsage, AnswersHelpVersionAndMistakes) {
 }
 
 const std::string kUsageLine =
-    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json] [-j N] FILE...\n";
+    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json]\n"
+    "                    [-j N] FILE...\n";
 const std::string kTryHelp = "Try 'quarrow-list --help' for more information.\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,6 +289,17 @@ TEST(QuarrowListHelp, ListsEveryOption) {
     for (const char* line : {"-h, --help", "--version", "--no-label", "--no-list", "--ndos-only", "--crlf"}) {
         EXPECT_TRUE(std::regex_search(result.out, std::regex("\n  " + std::string(line) + " +[a-z]")))
             << line << " is missing from the help:\n" << result.out;
+    }
+}
+
+// The help and the usage message fit a terminal of 80 columns.
+TEST(QuarrowListHelp, FitsIn80Columns) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, std::vector<std::string>{}}) {
+        const ProcessResult result = quarrowList(arguments);
+        std::istringstream lines(result.out + result.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << "a line of " << line.size() << " columns: " << line;
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -573,6 +574,26 @@ TEST_F(WineCommand, WildcardKeepsBackslashesAsTyped) {
     const ProcessResult onWindows = windowsList({"--no-list", "--no-label", "sub\\*.adf"});
     EXPECT_EQ(onWindows.exitStatus, 0);
     EXPECT_EQ(onWindows.out, "\nsub\\inner.adf\n");
+}
+
+// The help says how paths show on Windows and which wildcards the program expands, and it
+// and the usage message fit a console of 80 columns.
+TEST_F(WineCommand, HelpTellsOfBackslashesAndWildcardsIn80Columns) {
+    const ProcessResult help = windowsList({"--help"});
+    ASSERT_EQ(help.exitStatus, 0) << help.err;
+    EXPECT_NE(help.out.find("is listed as ARCHIVE\\MEMBER)"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("ARCHIVE/MEMBER"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("A FILE whose last part holds * or ? stands for the files and folders it\n"
+                            "matches in that folder (not . and ..)"),
+              std::string::npos)
+        << help.out;
+    const ProcessResult usage = windowsList({});
+    EXPECT_EQ(usage.exitStatus, 2);
+    std::istringstream lines(help.out + usage.err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << "a line of " << line.size() << " columns: " << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << "a CR that text mode made up: " << line;
+    }
 }
 
 }  // namespace
