@@ -324,7 +324,7 @@ wine "$quarrow_list" --crlf "$(windows_path "$work/damaged")" </dev/null >"$work
     2>"$work/damaged-errors.txt" || status=$?
 [ "$status" -eq 1 ] || fail "quarrow-list.exe gave status $status for the damaged folder"
 # The error box adds its full stop to the last message.
-expected_box="1 image could not be read:
+expected_box="1 file, folder or member could not be read:
 $(tr -d '\r' <"$work/damaged-errors.txt" | sed 's/^quarrow-list[^:]*: //')."
 start_drag_source "$work/damaged"
 drag_to "$drop_x" "$drop_y"
