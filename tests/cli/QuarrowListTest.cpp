@@ -12,6 +12,7 @@
 #include "ImageBuilder.h"
 #include "Process.h"
 #include "TempDir.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -82,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--ndos-only"}, ""},
                       OptionCase{{"--crlf"},
                                  "\r\n@\r\n\r\n        Disk Label: Games\r\n\r\n       /Zork\r\n       "
-                                 "s/startup-sequence\r\n"}));
+                                 "s/startup-sequence\r\n"}),
+                         [](const ::testing::TestParamInfo<OptionCase>& option) {
+                             return quarrow::testing::testName(option.param.options);
+                         });
 
 TEST_F(QuarrowList, NdosOnlyStillReportsOtherFiles) {
     const ProcessResult result = quarrowList({"--ndos-only", "--crlf", gamesDisk, otherFile});
@@ -218,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"empty LC_ALL and LC_COLLATE count as unset", {"LC_ALL=", "LC_COLLATE=", "LANG=da_DK"},
                    kDanishOrder},
         LocaleCase{"LANG=C.UTF-8", {"LANG=C.UTF-8"}, kRootOrder},
-        LocaleCase{"LC_CTYPE does not choose the collation", {"LC_CTYPE=da_DK.UTF-8"}, kRootOrder}));
+        LocaleCase{"LC_CTYPE does not choose the collation", {"LC_CTYPE=da_DK.UTF-8"}, kRootOrder}),
+                         quarrow::testing::namedBy(&LocaleCase::what));
 
 // What a stream must hold: exactly a text, a text and then anything, or a whole pattern.
 struct Expected {
@@ -280,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"options but no FILE", {"--no-label"}, 2, Expected::exactly(""),
                   Expected::exactly("quarrow-list: no FILE given\n" + kUsageLine + kTryHelp)},
         UsageCase{"an unknown option", {"--bogus", "x.adf"}, 2, Expected::exactly(""),
-                  Expected::exactly("quarrow-list: unknown option '--bogus'\n" + kUsageLine + kTryHelp)}));
+                  Expected::exactly("quarrow-list: unknown option '--bogus'\n" + kUsageLine + kTryHelp)}),
+                         quarrow::testing::namedBy(&UsageCase::what));
 
 // Every option the command takes, short forms too, has its line in the help.
 TEST(QuarrowListHelp, ListsEveryOption) {

@@ -25,6 +25,7 @@
 #include "ImageBuilder.h"
 #include "Process.h"
 #include "TempDir.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -366,7 +367,10 @@ INSTANTIATE_TEST_SUITE_P(Options, WineCommandOptions,
                                            std::vector<std::string>{"--no-list", "--crlf"},
                                            std::vector<std::string>{"--ndos-only"},
                                            std::vector<std::string>{"-j", "1"},
-                                           std::vector<std::string>{"--jobs", "4", "--no-label"}));
+                                           std::vector<std::string>{"--jobs", "4", "--no-label"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& options) {
+                             return options.param.empty() ? std::string("no_options") : quarrow::testing::testName(options.param);
+                         });
 
 // The paths themselves, written out: members and folder entries below what was typed
 // with '\', also in an error line, and a folder typed with '/' kept as typed.
@@ -492,7 +496,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"a damaged archive in a folder", {"--no-label", "broken", "games.adz"}, 1},
                       FailureCase{"unknown option", {"--bogus", "games.adf"}, 2},
                       FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"help", {"--help"}, 0},
-                      FailureCase{"version", {"--version"}, 0}));
+                      FailureCase{"version", {"--version"}, 0}),
+                         quarrow::testing::namedBy(&FailureCase::what));
 
 struct WildcardCase {
     const char* what;
@@ -545,7 +550,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"sub/inner.adf", "order/B1.adf"},
                      0},
         WildcardCase{"no match, then a file", {"*.xyz", "games.adf"}, {"*.xyz", "games.adf"}, 1},
-        WildcardCase{"a pattern after -- is a file", {"--", "order/a*"}, {"--", "order/a3.adf"}, 0}));
+        WildcardCase{"a pattern after -- is a file", {"--", "order/a*"}, {"--", "order/a3.adf"}, 0}),
+                         quarrow::testing::namedBy(&WildcardCase::what));
 
 struct InvalidNameCase {
     const char* what;
@@ -568,7 +574,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, WineCommandInvalidNames,
     ::testing::Values(InvalidNameCase{"double quote", "a\"b.adf", "quarrow-list: a\"b.adf: Invalid filename\n"},
                       InvalidNameCase{"wildcard in the folder", "s*b/inner.adf",
-                                      "quarrow-list: s*b/inner.adf: Invalid filename\n"}));
+                                      "quarrow-list: s*b/inner.adf: Invalid filename\n"}),
+                         quarrow::testing::namedBy(&InvalidNameCase::what));
 
 TEST_F(WineCommand, WildcardKeepsBackslashesAsTyped) {
     const ProcessResult onWindows = windowsList({"--no-list", "--no-label", "sub\\*.adf"});
