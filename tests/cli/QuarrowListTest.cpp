@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--crlf"},
                                  "\r\n@\r\n\r\n        Disk Label: Games\r\n\r\n       /Zork\r\n       "
                                  "s/startup-sequence\r\n"}),
-                         [](const ::testing::TestParamInfo<OptionCase>& option) {
-                             return quarrow::testing::testName(option.param.options);
-                         });
+    [](const ::testing::TestParamInfo<OptionCase>& option) {
+        return quarrow::testing::testName(option.param.options);
+    });
 
 TEST_F(QuarrowList, NdosOnlyStillReportsOtherFiles) {
     const ProcessResult result = quarrowList({"--ndos-only", "--crlf", gamesDisk, otherFile});
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kDanishOrder},
         LocaleCase{"LANG=C.UTF-8", {"LANG=C.UTF-8"}, kRootOrder},
         LocaleCase{"LC_CTYPE does not choose the collation", {"LC_CTYPE=da_DK.UTF-8"}, kRootOrder}),
-                         quarrow::testing::namedBy(&LocaleCase::what));
+    quarrow::testing::namedBy(&LocaleCase::what));
 
 // What a stream must hold: exactly a text, a text and then anything, or a whole pattern.
 struct Expected {
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Expected::exactly("quarrow-list: no FILE given\n" + kUsageLine + kTryHelp)},
         UsageCase{"an unknown option", {"--bogus", "x.adf"}, 2, Expected::exactly(""),
                   Expected::exactly("quarrow-list: unknown option '--bogus'\n" + kUsageLine + kTryHelp)}),
-                         quarrow::testing::namedBy(&UsageCase::what));
+    quarrow::testing::namedBy(&UsageCase::what));
 
 // Every option the command takes, short forms too, has its line in the help.
 TEST(QuarrowListHelp, ListsEveryOption) {

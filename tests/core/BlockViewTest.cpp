@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"zero byte inside", std::string("abcd\0fgh", 8), 8, "abcd"},
                       NameCase{"length zero", "ghost", 0, ""},
                       NameCase{"Latin-1 bytes kept", "\xE4rger", 5, "\xE4rger"}),
-                         quarrow::testing::namedBy(&NameCase::what));
+    quarrow::testing::namedBy(&NameCase::what));
 
 }  // namespace
 }  // namespace quarrow

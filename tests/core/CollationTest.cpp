@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/abcdefghijklmnopsr", "/abcdefghijklmnopssa", "/abcdefghijklmnop\xDFt"}},
         SortCase{"a tailoring that moves every entry", "da", joined(numbered("aa", 20), numbered("b", 20)),
                  joined(numbered("b", 20, "/"), numbered("aa", 20, "/"))}),
-                         quarrow::testing::namedBy(&SortCase::what));
+    quarrow::testing::namedBy(&SortCase::what));
 
 TEST(SortOrderOfEqualKeys, SameKeyInAnotherCaseSortsAdjacent) {
     TempDir dir;

@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"double size", 2 * adf::kImageSize, adf::kImageSize, kFaultsKeys},
                       SizeCase{"a sparse 4 GB file", kFourGigabytes, adf::kImageSize, kFaultsKeys},
                       SizeCase{"one byte over 4 GB", kFourGigabytes + 1, adf::kImageSize, kFaultsKeys}),
-                         quarrow::testing::namedBy(&SizeCase::what));
+    quarrow::testing::namedBy(&SizeCase::what));
 
 struct SpecialCase {
     const char* what;
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                       SpecialCase{"/dev/zero, which never ends", [](const TempDir&, int&) { return std::string("/dev/zero"); }},
                       SpecialCase{"/dev/null", [](const TempDir&, int&) { return std::string("/dev/null"); }}),
-                         quarrow::testing::namedBy(&SpecialCase::what));
+    quarrow::testing::namedBy(&SpecialCase::what));
 
 TEST_F(FileFault, ZeroByteInAPathIsAnInvalidFilename) {
     // The system would open the name up to the zero byte: a file that was not asked for.

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       image.setNextInChain(target, pointer(link));
                   },
                   {"/target"}}),
-                         quarrow::testing::namedBy(&CycleCase::what));
+    quarrow::testing::namedBy(&CycleCase::what));
 
 TEST_F(HostileImage, FortyLevelDiamondOfDirectoriesListsItsOneFile) {
     // Every hash slot of each directory points at the next one: a walk that does not

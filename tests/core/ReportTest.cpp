@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"NDOS note with defaults", {true, true, false}, false, kNdos},
         OptionCase{"NDOS note with only NDOS", {false, false, true}, false, kNdos},
         OptionCase{"NDOS note with no sections", {false, false, false}, false, kNdos}),
-                         quarrow::testing::namedBy(&OptionCase::what));
+    quarrow::testing::namedBy(&OptionCase::what));
 
 class Report : public ::testing::Test {
 protected:

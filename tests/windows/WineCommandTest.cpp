@@ -495,9 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   1},
                       FailureCase{"a damaged archive in a folder", {"--no-label", "broken", "games.adz"}, 1},
                       FailureCase{"unknown option", {"--bogus", "games.adf"}, 2},
-                      FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"help", {"--help"}, 0},
-                      FailureCase{"version", {"--version"}, 0}),
-                         quarrow::testing::namedBy(&FailureCase::what));
+                      FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"version", {"--version"}, 0}),
+    quarrow::testing::namedBy(&FailureCase::what));
 
 struct WildcardCase {
     const char* what;
@@ -551,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0},
         WildcardCase{"no match, then a file", {"*.xyz", "games.adf"}, {"*.xyz", "games.adf"}, 1},
         WildcardCase{"a pattern after -- is a file", {"--", "order/a*"}, {"--", "order/a3.adf"}, 0}),
-                         quarrow::testing::namedBy(&WildcardCase::what));
+    quarrow::testing::namedBy(&WildcardCase::what));
 
 struct InvalidNameCase {
     const char* what;
@@ -575,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InvalidNameCase{"double quote", "a\"b.adf", "quarrow-list: a\"b.adf: Invalid filename\n"},
                       InvalidNameCase{"wildcard in the folder", "s*b/inner.adf",
                                       "quarrow-list: s*b/inner.adf: Invalid filename\n"}),
-                         quarrow::testing::namedBy(&InvalidNameCase::what));
+    quarrow::testing::namedBy(&InvalidNameCase::what));
 
 TEST_F(WineCommand, WildcardKeepsBackslashesAsTyped) {
     const ProcessResult onWindows = windowsList({"--no-list", "--no-label", "sub\\*.adf"});
@@ -583,17 +582,23 @@ TEST_F(WineCommand, WildcardKeepsBackslashesAsTyped) {
     EXPECT_EQ(onWindows.out, "\nsub\\inner.adf\n");
 }
 
-// The help says how paths show on Windows and which wildcards the program expands, and it
-// and the usage message fit a console of 80 columns.
+// The help is the Linux command's but for how members show on Windows and a paragraph on the
+// wildcards the program expands, and it and the usage message fit a console of 80 columns.
 TEST_F(WineCommand, HelpTellsOfBackslashesAndWildcardsIn80Columns) {
     const ProcessResult help = windowsList({"--help"});
     ASSERT_EQ(help.exitStatus, 0) << help.err;
-    EXPECT_NE(help.out.find("is listed as ARCHIVE\\MEMBER)"), std::string::npos) << help.out;
-    EXPECT_EQ(help.out.find("ARCHIVE/MEMBER"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("A FILE whose last part holds * or ? stands for the files and folders it\n"
-                            "matches in that folder (not . and ..)"),
-              std::string::npos)
-        << help.out;
+    std::string expected = linuxList({"--help"}).out;
+    const std::size_t member = expected.find("ARCHIVE/MEMBER");
+    const std::size_t options = expected.find("\n  --no-label");
+    ASSERT_TRUE(member != std::string::npos && options != std::string::npos) << expected;
+    expected.insert(options + 1,
+                    "A FILE whose last part holds * or ? stands for the files and folders it\n"
+                    "matches in that folder (not . and ..), sorted by name ignoring case, each\n"
+                    "with the folder part as typed; one that matches nothing is reported as\n"
+                    "\"File not found\". A * or ? in a folder part is not expanded.\n"
+                    "\n");
+    expected.replace(member, 14, "ARCHIVE\\MEMBER");
+    EXPECT_EQ(help.out, expected);
     const ProcessResult usage = windowsList({});
     EXPECT_EQ(usage.exitStatus, 2);
     std::istringstream lines(help.out + usage.err);

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return path;
                   },
                   "I/O error 6", ENXIO}),
-                         quarrow::testing::namedBy(&ErrorCase::what));
+    quarrow::testing::namedBy(&ErrorCase::what));
 
 TEST(IoErrorMessages, FollowTheTable) {
     EXPECT_EQ(messageForErrno(ENOENT), "File not found");

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"Swedish a-umlaut after z", "sv-SE", {"\xE4", "z", "a", "\xE5", "\xF6", "o"}},
         SortCase{"a locale that moves every entry", "sv-SE", joined(numbered("\xE4", 20), numbered("b", 20))},
         SortCase{"control and high bytes", "", {"\x01x", "x\x7F", "\xA0y", "\xFFz", "\xD7", "\xF7", "\x1B"}}),
-                         quarrow::testing::namedBy(&SortCase::what));
+    quarrow::testing::namedBy(&SortCase::what));
 
 }  // namespace
 }  // namespace quarrow

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ERROR_ACCESS_DENIED},
         ErrorCase{"a path that is not UTF-8", [](const TempDir& d) { return utf8(d.path()) + "\\caf\xE9.adf"; },
                   "I/O error 1113", ERROR_NO_UNICODE_TRANSLATION}),
-                         quarrow::testing::namedBy(&ErrorCase::what));
+    quarrow::testing::namedBy(&ErrorCase::what));
 
 TEST_F(Win32Load, FileHeldWithoutSharingIsASharingViolation) {
     const std::string path = dir.write("held.adf", gamesDisk());
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                              ".adf"; }},
         PathCase{"forward slashes and longer than MAX_PATH",
                  [] { return std::string(150, 'd') + "/" + std::string(150, 'e') + "/disk.adf"; }}),
-                         quarrow::testing::namedBy(&PathCase::what));
+    quarrow::testing::namedBy(&PathCase::what));
 
 TEST_F(Win32Load, DeviceLoadsAsAnEmptyImage) {
     reader->loadFile(dir.write("good.adf", gamesDisk()));
