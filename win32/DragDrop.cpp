@@ -200,7 +200,10 @@ TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) 
 
 TForm1::~TForm1() {
     abandonReading();
-    if (form_ != nullptr) {
+    if (form_ != nullptr && closedByUser_) {
+        // It goes with the program (see FormClose); it only stops calling on this object.
+        SetWindowLongPtrW(form_, GWLP_USERDATA, 0);
+    } else if (form_ != nullptr) {
         DestroyWindow(form_);
     }
     if (font_ != nullptr) {
@@ -289,8 +292,15 @@ void TForm1::FormCreate() {
     DragAcceptFiles(edtDragFilesHere, TRUE);
 }
 
-// A drop still being read is cancelled, and its threads are done before the window goes.
-void TForm1::FormClose() { abandonReading(); }
+// A drop still being read is cancelled, and its threads are done; then the program ends, and
+// the window goes with it. It is not destroyed first: hiding a window that wine leaves to a
+// window manager waits up to 2 s for the window manager's answer, which never comes where
+// none runs, and the system takes a program's windows away as it ends.
+void TForm1::FormClose() {
+    abandonReading();
+    closedByUser_ = true;
+    PostQuitMessage(0);
+}
 
 LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -424,7 +434,6 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
         FormClose();
-        DestroyWindow(form_);
         return 0;
     case WM_DESTROY:
         abandonReading();

@@ -106,6 +106,7 @@ private:
     HFONT font_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     HWND lastFocus_ = nullptr;
+    bool closedByUser_ = false;  // the program ends with the window still there (FormClose)
 
     // The drop being read, if any, and its progress shown once it has taken a while.
     std::unique_ptr<ui::DropReading> reading_;

@@ -166,7 +166,7 @@ void CollectionDropTest::errorsInsideShowOneBoxAtTheEnd() {
     const auto boxes = applicationPrompts_->prompts().messageBoxes();
     QCOMPARE(boxes.size(), std::size_t{1});
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("2 images could not be read:\n") + faulty +
+    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("2 files, folders or members could not be read:\n") + faulty +
                                       QStringLiteral("/broken.adf: File not found\n") + faulty +
                                       QStringLiteral("/damaged.zip: ")),
              qPrintable(boxes[0].text));

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "ImageBuilder.h"
 #include "Process.h"
 #include "TempDir.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -373,7 +375,10 @@ INSTANTIATE_TEST_SUITE_P(Options, WineCommandOptions,
                                            std::vector<std::string>{"--no-list", "--crlf"},
                                            std::vector<std::string>{"--ndos-only"},
                                            std::vector<std::string>{"-j", "1"},
-                                           std::vector<std::string>{"--jobs", "4", "--no-label"}));
+                                           std::vector<std::string>{"--jobs", "4", "--no-label"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& options) {
+                             return options.param.empty() ? std::string("no_options") : quarrow::testing::testName(options.param);
+                         });
 
 // The paths themselves, written out: members and folder entries below what was typed
 // with '\', also in an error line, and a folder typed with '/' kept as typed.
@@ -505,8 +510,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"a damaged archive in a folder", {"--no-label", "broken", "games.adz"}, 1},
                       FailureCase{"a link that leads to itself", {"loops/loop.adf", "games.adf"}, 1},
                       FailureCase{"unknown option", {"--bogus", "games.adf"}, 2},
-                      FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"help", {"--help"}, 0},
-                      FailureCase{"version", {"--version"}, 0}));
+                      FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"version", {"--version"}, 0}),
+    quarrow::testing::namedBy(&FailureCase::what));
 
 struct WildcardCase {
     const char* what;
@@ -559,7 +564,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"sub/inner.adf", "order/B1.adf"},
                      0},
         WildcardCase{"no match, then a file", {"*.xyz", "games.adf"}, {"*.xyz", "games.adf"}, 1},
-        WildcardCase{"a pattern after -- is a file", {"--", "order/a*"}, {"--", "order/a3.adf"}, 0}));
+        WildcardCase{"a pattern after -- is a file", {"--", "order/a*"}, {"--", "order/a3.adf"}, 0}),
+    quarrow::testing::namedBy(&WildcardCase::what));
 
 struct InvalidNameCase {
     const char* what;
@@ -582,12 +588,39 @@ INSTANTIATE_TEST_SUITE_P(
     Names, WineCommandInvalidNames,
     ::testing::Values(InvalidNameCase{"double quote", "a\"b.adf", "quarrow-list: a\"b.adf: Invalid filename\n"},
                       InvalidNameCase{"wildcard in the folder", "s*b/inner.adf",
-                                      "quarrow-list: s*b/inner.adf: Invalid filename\n"}));
+                                      "quarrow-list: s*b/inner.adf: Invalid filename\n"}),
+    quarrow::testing::namedBy(&InvalidNameCase::what));
 
 TEST_F(WineCommand, WildcardKeepsBackslashesAsTyped) {
     const ProcessResult onWindows = windowsList({"--no-list", "--no-label", "sub\\*.adf"});
     EXPECT_EQ(onWindows.exitStatus, 0);
     EXPECT_EQ(onWindows.out, "\nsub\\inner.adf\n");
+}
+
+// The help is the Linux command's but for how members show on Windows and a paragraph on the
+// wildcards the program expands, and it and the usage message fit a console of 80 columns.
+TEST_F(WineCommand, HelpTellsOfBackslashesAndWildcardsIn80Columns) {
+    const ProcessResult help = windowsList({"--help"});
+    ASSERT_EQ(help.exitStatus, 0) << help.err;
+    std::string expected = linuxList({"--help"}).out;
+    const std::size_t member = expected.find("ARCHIVE/MEMBER");
+    const std::size_t options = expected.find("\n  --no-label");
+    ASSERT_TRUE(member != std::string::npos && options != std::string::npos) << expected;
+    expected.insert(options + 1,
+                    "A FILE whose last part holds * or ? stands for the files and folders it\n"
+                    "matches in that folder (not . and ..), sorted by name ignoring case, each\n"
+                    "with the folder part as typed; one that matches nothing is reported as\n"
+                    "\"File not found\". A * or ? in a folder part is not expanded.\n"
+                    "\n");
+    expected.replace(member, 14, "ARCHIVE\\MEMBER");
+    EXPECT_EQ(help.out, expected);
+    const ProcessResult usage = windowsList({});
+    EXPECT_EQ(usage.exitStatus, 2);
+    std::istringstream lines(help.out + usage.err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << "a line of " << line.size() << " columns: " << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << "a CR that text mode made up: " << line;
+    }
 }
 
 }  // namespace

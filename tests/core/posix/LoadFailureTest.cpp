@@ -15,6 +15,7 @@
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -107,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ::close(fd);
                       return path;
                   },
-                  "I/O error 6", ENXIO}));
+                  "I/O error 6", ENXIO}),
+    quarrow::testing::namedBy(&ErrorCase::what));
 
 TEST(IoErrorMessages, FollowTheTable) {
     EXPECT_EQ(messageForErrno(ENOENT), "File not found");
