@@ -11,6 +11,7 @@
 #include "ImageBuilder.h"
 #include "Process.h"
 #include "TempDir.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -27,7 +28,8 @@ std::string reportOf(const std::string& path) {
 }
 
 const std::string kUsageLine =
-    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json] [-j N] FILE...\n";
+    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json]\n"
+    "                    [-j N] FILE...\n";
 
 // A usage error's whole stderr.
 std::string usageError(const std::string& message) {
@@ -98,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"--jobs 257", {"--jobs", "257", "disk.adf"}, 2, {}, threadsRefused("257")},
         // 2^32 + 1 would be 1 to a parser that wraps around.
         CommandLineCase{"-j 4294967297", {"-j", "4294967297", "disk.adf"}, 2, {}, threadsRefused("4294967297")},
-        CommandLineCase{"-j -1", {"-j", "-1", "disk.adf"}, 2, {}, threadsRefused("-1")},
+        CommandLineCase{"-j -1, a negative count", {"-j", "-1", "disk.adf"}, 2, {}, threadsRefused("-1")},
         CommandLineCase{"-j 2x", {"-j", "2x", "disk.adf"}, 2, {}, threadsRefused("2x")},
         CommandLineCase{"-j with an empty count", {"-j", "", "disk.adf"}, 2, {}, threadsRefused("")},
         CommandLineCase{"--jobs= with no count", {"--jobs=", "disk.adf"}, 2, {}, threadsRefused("")},
@@ -106,15 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"--jobs last", {"disk.adf", "--jobs"}, 2, {},
                         usageError("option '--jobs' needs a number of threads")},
         // `--` ends the options: what follows is a file, whatever it looks like.
-        CommandLineCase{"-- -x.adf", {"--", "-x.adf"}, 0, {"-x.adf"}, ""},
+        CommandLineCase{"-x.adf after --", {"--", "-x.adf"}, 0, {"-x.adf"}, ""},
         CommandLineCase{"-x.adf without --", {"-x.adf"}, 2, {}, usageError("unknown option '-x.adf'")},
         CommandLineCase{"a file, --, then -x.adf", {"disk.adf", "--", "-x.adf"}, 0, {"disk.adf", "-x.adf"}, ""},
-        CommandLineCase{"-- --", {"--", "--"}, 0, {"--"}, ""},
+        CommandLineCase{"-- then -- as a file", {"--", "--"}, 0, {"--"}, ""},
         CommandLineCase{"-- --no-list is a file", {"--", "--no-list", "disk.adf"}, 0, {"--no-list", "disk.adf"}, ""},
         CommandLineCase{"-- -j 2 names two files", {"--", "-j", "2"}, 1, {},
                         "quarrow-list: -j: File not found\nquarrow-list: 2: File not found\n"},
-        CommandLineCase{"-- alone", {"--"}, 2, {}, usageError("no FILE given")},
-        CommandLineCase{"-- --help", {"--", "--help"}, 1, {}, "quarrow-list: --help: File not found\n"}));
+        CommandLineCase{"-- alone, no file", {"--"}, 2, {}, usageError("no FILE given")},
+        CommandLineCase{"--help after -- is a file", {"--", "--help"}, 1, {}, "quarrow-list: --help: File not found\n"}),
+    testing::namedBy(&CommandLineCase::what));
 
 }  // namespace
 }  // namespace quarrow

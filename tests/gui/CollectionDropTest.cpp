@@ -182,10 +182,10 @@ void CollectionDropTest::errorBoxNamesTheFirstFive_data() {
         five += line.arg(n);
     }
     // The box ends its text with a full stop, as every error box does.
-    QTest::newRow("one") << 1 << QStringLiteral("1 image could not be read:") + line.arg(1) + QLatin1Char('.');
-    QTest::newRow("five") << 5 << QStringLiteral("5 images could not be read:") + five + QLatin1Char('.');
-    QTest::newRow("six") << 6 << QStringLiteral("6 images could not be read:") + five + QStringLiteral("\n...and 1 more.");
-    QTest::newRow("seven") << 7 << QStringLiteral("7 images could not be read:") + five + QStringLiteral("\n...and 2 more.");
+    QTest::newRow("one") << 1 << QStringLiteral("1 file, folder or member could not be read:") + line.arg(1) + QLatin1Char('.');
+    QTest::newRow("five") << 5 << QStringLiteral("5 files, folders or members could not be read:") + five + QLatin1Char('.');
+    QTest::newRow("six") << 6 << QStringLiteral("6 files, folders or members could not be read:") + five + QStringLiteral("\n...and 1 more.");
+    QTest::newRow("seven") << 7 << QStringLiteral("7 files, folders or members could not be read:") + five + QStringLiteral("\n...and 2 more.");
 }
 
 // A dropped folder of images that cannot be read (links to nothing): the one box at the end
