@@ -17,19 +17,25 @@ namespace {
 
 using quarrow::cli::CommandLine;
 
-constexpr const char* kHelp =
+// The help, in lines of at most 80 columns; what differs by platform comes from
+// ProgramArguments.
+constexpr std::string_view kHelpStart =
     "Lists the label and the files of AmigaDOS double-density disk images (ADF).\n"
     "\n"
     "For each FILE, in order, prints an empty line and the path; then an empty line\n"
     "and the disk's label; then an empty line and the disk's files sorted by name,\n"
     "each after the name of the directory that holds it ('/' for the root).\n"
-    "A file that is not an AmigaDOS disk is reported as \"Not a standard AmigaDOS disk\".\n"
+    "A file that is not an AmigaDOS disk is reported as\n"
+    "\"Not a standard AmigaDOS disk\".\n"
     "\n"
-    "A FILE may also be a gzipped image (.adz), an archive (zip, 7z, LhA, tar, plain or\n"
-    "compressed with gzip, bzip2 or xz: each member named .adf, .adz or .adf.gz is listed\n"
-    "as ARCHIVE/MEMBER), a folder (every image and archive below it, sorted by name),\n"
-    "or '-' for standard input.\n"
-    "\n"
+    "A FILE may also be a gzipped image (.adz), an archive (zip, 7z, LhA, tar, plain\n"
+    "or compressed with gzip, bzip2 or xz: each member named .adf, .adz or .adf.gz\n"
+    "is listed as ";
+constexpr std::string_view kHelpAfterMemberPath =
+    "), a folder (every image and archive below it,\n"
+    "sorted by name), or '-' for standard input.\n"
+    "\n";
+constexpr std::string_view kHelpOptions =
     "  --no-label   leave out the disk label\n"
     "  --no-list    leave out the file list\n"
     "  --ndos-only  report only files that are not AmigaDOS disks\n"
@@ -39,7 +45,16 @@ constexpr const char* kHelp =
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
     "\n"
-    "Exit status: 0 when every FILE was read, 1 when any could not be, 2 on a usage error.\n";
+    "Exit status: 0 when every FILE was read, 1 when any could not be,\n"
+    "2 on a usage error.\n";
+
+std::string helpText() {
+    using quarrow::cli::ProgramArguments;
+    std::string help(kHelpStart);
+    help.append(ProgramArguments::memberPath()).append(kHelpAfterMemberPath);
+    help.append(ProgramArguments::wildcardHelp()).append(kHelpOptions);
+    return help;
+}
 
 // Buffers stdout in large blocks: thousands of small reports are written per second. A
 // terminal's user watches the reports come, so there each one is written as it is made.
@@ -160,7 +175,7 @@ int main(int argc, char* argv[]) {
     switch (line.action) {
     case CommandLine::Action::Help:
         std::fputs(quarrow::cli::kUsage, stdout);
-        std::fputs(kHelp, stdout);
+        std::fputs(helpText().c_str(), stdout);
         return 0;
     case CommandLine::Action::Version:
         std::puts("quarrow-list " QUARROW_VERSION);

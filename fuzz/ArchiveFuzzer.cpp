@@ -76,10 +76,10 @@ bool standardInputFromPipe(std::span<const std::uint8_t> bytes) {
 }
 
 bool knownMessage(std::string_view message) {
-    constexpr std::array<std::string_view, 9> kMessages{
+    constexpr std::array<std::string_view, 10> kMessages{
         "Damaged archive",   "Truncated archive",       "Damaged member",           "Encrypted member",
         "Encrypted archive", "Unsupported compression", "Member too large to skip", "Read beyond end of file",
-        "7z needs a file"};
+        "7z needs a file",   "Link to a member not read"};
     return std::find(kMessages.begin(), kMessages.end(), message) != kMessages.end();
 }
 

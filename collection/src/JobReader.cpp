@@ -93,12 +93,15 @@ void JobReader::readStandardInput(const Job& job, ItemSink& items, const std::at
         readFile(job, *file, items, cancel);
         return;
     }
-    std::string failure;
-    const auto pull = [](std::span<std::uint8_t> into, std::string& message) -> std::ptrdiff_t {
+    // Where the file cannot be named, it is read through the handle itself, archives seeked.
+    platform::InputFile file;
+    const bool fromFile = file.openStandardInput();
+    ReadFailure failure;
+    const auto pull = [](std::span<std::uint8_t> into, ReadFailure& failed) -> std::ptrdiff_t {
         int code = 0;
         const std::ptrdiff_t got = platform::readStandardInput(into, code);
         if (got < 0) {
-            message = platform::standardInputErrorMessage(code);
+            failed.message = platform::standardInputErrorMessage(code);
         }
         return got;
     };
@@ -116,7 +119,11 @@ void JobReader::readStandardInput(const Job& job, ItemSink& items, const std::at
     };
     std::array<std::uint8_t, kDetectBytes> start{};
     const std::span<const std::uint8_t> started(start.data(), fill(start));
-    const Content content = failure.empty() ? detectContent(started) : Content::Image;
+    const Content content = failure ? Content::Image : detectContent(started);
+    if (content != Content::Image && fromFile) {
+        archives().listOpenFile(file, job.path, content, items, cancel);
+        return;
+    }
     if (content != Content::Image) {
         ChainedInput input(started, pull);
         archives().listStream(job.path, content, input, items, cancel);
@@ -127,11 +134,11 @@ void JobReader::readStandardInput(const Job& job, ItemSink& items, const std::at
         [&](std::span<std::uint8_t, layout::kImageSize> image) -> std::optional<std::size_t> {
             std::copy(started.begin(), started.end(), image.begin());
             const std::size_t count = started.size() + fill(image.subspan(started.size()));
-            return failure.empty() ? std::optional(count) : std::nullopt;
+            return failure ? std::nullopt : std::optional(count);
         },
         listingFor(format_));
     if (!loaded) {
-        items.push_back(errorItem(job.path, failure, ErrorPlace::Argument));
+        items.push_back(errorItem(job.path, failure.message, ErrorPlace::Argument));
         return;
     }
     items.push_back(imageItem(*reader_, job.path, format_));

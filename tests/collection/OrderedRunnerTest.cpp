@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -103,6 +104,49 @@ Seen runAll(const std::vector<std::string>& arguments, unsigned threads, CancelP
     };
     OrderedRunner(threads, ItemFormat{}).run(source, output, cancel);
     return seen;
+}
+
+// A folder named by the user that cannot be read ends a window's drop (an argument's error);
+// one found inside a folder is one line of its error box. Run in a child process as a user
+// without root's right to read any folder.
+TEST(JobSource, AnUnreadableFolderIsTheArgumentsErrorOrOneInside) {
+    TempDir dir;
+    const std::filesystem::path top = dir.path() / "top";
+    std::filesystem::create_directories(top / "locked");
+    testing::gamesImage().writeTo(top / "locked" / "x.adf");
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(top, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(top / "locked", std::filesystem::perms::none);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(2);
+        }
+        std::string seen;
+        for (const auto& [path, text, error, place] : runAll({(top / "locked").string(), top.string()}, 1)) {
+            seen.append(path).append(" ").append(error).append(place == ErrorPlace::Argument ? " argument\n" : " inside\n");
+        }
+        const bool written = ::write(channel[1], seen.data(), seen.size()) == static_cast<ssize_t>(seen.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(channel[1]);
+    std::string seen;
+    std::array<char, 4096> block{};
+    for (ssize_t got; (got = ::read(channel[0], block.data(), block.size())) > 0;) {
+        seen.append(block.data(), static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::filesystem::permissions(top / "locked", std::filesystem::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string locked = (top / "locked").string();
+    EXPECT_EQ(seen, locked + " File access denied argument\n" + locked + " File access denied inside\n");
 }
 
 class Pool : public ::testing::Test {
@@ -305,6 +349,29 @@ TEST(Streaming, AnArchivesFirstItemsAreWrittenBeforeItIsReadWhole) {
         EXPECT_TRUE(early) << threads << " threads: nothing was written before the archive's end came";
         EXPECT_EQ(count, kImages + 1) << threads << " threads";
     }
+}
+
+// A tar's hard link gives the report of the image it names, under its own path, also as the
+// lines a window's listing takes.
+TEST(HardLink, GivesTheNamedImagesLinesUnderItsOwnPath) {
+    TempDir dir;
+    const std::string tar = (dir.path() / "links.tar").string();
+    testing::writeArchive(tar, ArchiveKind{"pax", ""},
+                          {Member{"games.adf", bytesOf(testing::gamesImage())}, Member{"again.adf", "", "", "games.adf"}});
+    ItemFormat format;
+    format.asLines = true;
+    JobSource source({tar});
+    std::vector<Item> items;
+    std::atomic<bool> cancel = false;
+    OrderedRunner::Output output;
+    output.item = [&](Item& item) { items.push_back(item); };
+    OrderedRunner(1, format).run(source, output, cancel);
+    ASSERT_EQ(items.size(), 2u);
+    ReportLines expected = items[0].lines;
+    ASSERT_GT(expected.size(), 4u);
+    expected[1] = tar + "/again.adf";
+    EXPECT_EQ(items[1].path, tar + "/again.adf");
+    EXPECT_EQ(items[1].lines, expected);
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ private slots:
     void savedListingIsQuarrowListsCrlf_data();
     void savedListingIsQuarrowListsCrlf();
     void errorsInsideShowOneBoxAtTheEnd();
+    void errorBoxNamesTheFirstFive_data();
+    void errorBoxNamesTheFirstFive();
     void aDroppedFileThatCannotBeReadEndsTheDrop();
     void longDropCancelledFromItsProgressDialog();
     void closingTheWindowDuringALongDrop();
@@ -177,11 +179,44 @@ void CollectionDropTest::errorsInsideShowOneBoxAtTheEnd() {
     const auto boxes = applicationPrompts_->prompts().messageBoxes();
     QCOMPARE(boxes.size(), std::size_t{1});
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("2 images could not be read:\n") + faulty +
+    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("2 files, folders or members could not be read:\n") + faulty +
                                       QStringLiteral("/broken.adf: File not found\n") + faulty +
                                       QStringLiteral("/damaged.zip: ")),
              qPrintable(boxes[0].text));
     QVERIFY(button("Button1").isEnabled());
+}
+
+void CollectionDropTest::errorBoxNamesTheFirstFive_data() {
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<QString>("text");  // "@" stands for the folder
+    const QString line = QStringLiteral("\n@/%1.adf: File not found");
+    QString five;
+    for (int n = 1; n <= 5; ++n) {
+        five += line.arg(n);
+    }
+    // The box ends its text with a full stop, as every error box does.
+    QTest::newRow("one") << 1 << QStringLiteral("1 file, folder or member could not be read:") + line.arg(1) + QLatin1Char('.');
+    QTest::newRow("five") << 5 << QStringLiteral("5 files, folders or members could not be read:") + five + QLatin1Char('.');
+    QTest::newRow("six") << 6 << QStringLiteral("6 files, folders or members could not be read:") + five + QStringLiteral("\n...and 1 more.");
+    QTest::newRow("seven") << 7 << QStringLiteral("7 files, folders or members could not be read:") + five + QStringLiteral("\n...and 2 more.");
+}
+
+// A dropped folder of images that cannot be read (links to nothing): the one box at the end
+// counts them all and names the first five, in the folder's order.
+void CollectionDropTest::errorBoxNamesTheFirstFive() {
+    QFETCH(int, unreadable);
+    QFETCH(QString, text);
+    const std::filesystem::path folder = files_->path() / ("unreadable" + std::to_string(unreadable));
+    std::filesystem::create_directories(folder);
+    for (int n = 1; n <= unreadable; ++n) {
+        std::filesystem::create_symlink(files_->path() / "gone", folder / (std::to_string(n) + ".adf"));
+    }
+    QVERIFY(dragAndDrop(dropBox(), *fileDrag({folder.string()})).dropAccepted);
+    const auto boxes = applicationPrompts_->prompts().messageBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].text, text.replace(QLatin1Char('@'), QString::fromStdString(folder.string())));
+    QVERIFY(doc().toPlainText().isEmpty());
 }
 
 void CollectionDropTest::aDroppedFileThatCannotBeReadEndsTheDrop() {

@@ -64,15 +64,26 @@ std::unique_ptr<archive, WriterFree> newWriter(const ArchiveKind& kind) {
     return writer;
 }
 
-void writeMember(archive* a, std::string_view name, std::string_view bytes) {
+// A file member, or a link when symlink or hardlink names its target (bytes unused then).
+void writeMember(archive* a, std::string_view name, std::string_view bytes, std::string_view symlink = {},
+                 std::string_view hardlink = {}) {
     std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
     archive_entry_set_pathname(entry.get(), std::string(name).c_str());
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
+    const bool link = !symlink.empty() || !hardlink.empty();
+    if (!symlink.empty()) {
+        archive_entry_set_filetype(entry.get(), AE_IFLNK);
+        archive_entry_set_symlink(entry.get(), std::string(symlink).c_str());
+    } else if (!hardlink.empty()) {
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_hardlink(entry.get(), std::string(hardlink).c_str());
+    } else {
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
+    }
     archive_entry_set_mtime(entry.get(), 1'000'000'000, 0);
     check(a, archive_write_header(a, entry.get()), "header");
-    if (!bytes.empty()) {
+    if (!link && !bytes.empty()) {
         const la_ssize_t written = archive_write_data(a, bytes.data(), bytes.size());
         if (written < 0 || static_cast<std::size_t>(written) != bytes.size()) {
             check(a, ARCHIVE_FATAL, "data");
@@ -83,7 +94,7 @@ void writeMember(archive* a, std::string_view name, std::string_view bytes) {
 
 void writeMembers(archive* a, const std::vector<Member>& members) {
     for (const Member& member : members) {
-        writeMember(a, member.name, member.bytes);
+        writeMember(a, member.name, member.bytes, member.symlink, member.hardlink);
     }
     check(a, archive_write_close(a), "close");
 }

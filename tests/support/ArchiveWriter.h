@@ -12,6 +12,8 @@ namespace quarrow::testing {
 struct Member {
     std::string name;
     std::string bytes;
+    std::string symlink = {};   // a symbolic link to this path instead of a file (bytes unused)
+    std::string hardlink = {};  // a hard link to this earlier member instead of a file (tar)
 };
 
 struct ArchiveKind {

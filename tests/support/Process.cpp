@@ -129,6 +129,9 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, const Proces
                                      STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.stdinFile.value_or("/dev/null").c_str(),
                                      O_RDONLY, 0);
+    if (options.workingDirectory) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
+    }
     pid_t pid = 0;
     const int spawned =
         ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), options.environment ? envp.data() : environ);

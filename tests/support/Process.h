@@ -29,6 +29,8 @@ struct ProcessOptions {
     bool stderrTerminal = false;
     // Called on the calling thread each time more output has come, with what came so far.
     std::function<void(const ProcessResult&)> onOutput;
+    // The program's working folder; the test's own when absent.
+    std::optional<std::string> workingDirectory;
 };
 
 ProcessResult runProcess(const std::vector<std::string>& arguments, const ProcessOptions& options = {});

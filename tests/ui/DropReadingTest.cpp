@@ -322,14 +322,14 @@ struct ErrorsTextCase {
     std::string text;
 };
 
-TEST(InsideErrorsText, CountsTheImagesAndNamesTheFirstFew) {
+TEST(InsideErrorsText, CountsWhatCouldNotBeReadAndNamesTheFirstFew) {
     const ErrorsTextCase cases[] = {
         {0, {}, ""},
-        {1, {"/d/a.adf: File not found"}, "1 image could not be read:\n/d/a.adf: File not found"},
+        {1, {"/d/a.zip: Damaged archive"}, "1 file, folder or member could not be read:\n/d/a.zip: Damaged archive"},
         {7,
          {"/d/1.adf: e", "/d/2.adf: e", "/d/3.adf: e", "/d/4.adf: e", "/d/5.adf: e"},
-         "7 images could not be read:\n/d/1.adf: e\n/d/2.adf: e\n/d/3.adf: e\n/d/4.adf: e\n/d/5.adf: e\n"
-         "...and 2 more."},
+         "7 files, folders or members could not be read:\n/d/1.adf: e\n/d/2.adf: e\n/d/3.adf: e\n/d/4.adf: e\n"
+         "/d/5.adf: e\n...and 2 more."},
     };
     for (const ErrorsTextCase& each : cases) {
         DropSummary summary;

@@ -15,12 +15,15 @@
 
 namespace quarrow::ui {
 
+// What failed may be an image, an archive as a whole, a member or a folder, so the count
+// names all three kinds rather than images.
 std::string insideErrorsText(const DropSummary& summary) {
     if (summary.insideErrors == 0) {
         return {};
     }
     std::string text = std::to_string(summary.insideErrors);
-    text.append(summary.insideErrors == 1 ? " image could not be read:" : " images could not be read:");
+    text.append(summary.insideErrors == 1 ? " file, folder or member could not be read:"
+                                          : " files, folders or members could not be read:");
     for (const std::string& line : summary.firstInsideErrors) {
         text.append("\n").append(line);
     }
