@@ -28,7 +28,8 @@ struct UsageError {
 std::variant<CommandLine, UsageError> parseCommandLine(std::span<const char* const> arguments);
 
 inline constexpr const char* kUsage =
-    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json] [-j N] FILE...\n";
+    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json]\n"
+    "                    [-j N] FILE...\n";
 
 // The most threads -j takes.
 inline constexpr unsigned kMaxJobs = 256;

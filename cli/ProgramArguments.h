@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarrow::cli {
@@ -18,6 +19,12 @@ public:
 
     // The arguments after the program's name.
     std::span<const char* const> afterProgramName() const { return pointers_; }
+
+    // What the help says of FILE arguments here: how a member's report path is written
+    // ("ARCHIVE/MEMBER"), and a paragraph on the wildcards the program expands itself, empty
+    // where the shell expands them.
+    static std::string_view memberPath();
+    static std::string_view wildcardHelp();
 
 private:
     std::vector<std::string> texts_;

@@ -77,10 +77,11 @@ bool standardInputFromPipe(std::span<const std::uint8_t> bytes) {
 }
 
 bool knownMessage(std::string_view message) {
-    constexpr std::array<std::string_view, 12> kMessages{
+    constexpr std::array<std::string_view, 13> kMessages{
         "Damaged archive",   "Truncated archive",       "Damaged member",           "Encrypted member",
         "Encrypted archive", "Unsupported compression", "Member too large to skip", "Read beyond end of file",
-        "7z needs a file",   kDamagedDms,               kTruncatedDms,              kEncryptedDms};
+        "7z needs a file",   "Link to a member not read", kDamagedDms,              kTruncatedDms,
+        kEncryptedDms};
     return std::find(kMessages.begin(), kMessages.end(), message) != kMessages.end();
 }
 

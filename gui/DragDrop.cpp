@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "ListingEdit.h"
+#include "ListingFind.h"
 #include "ListingText.h"
 #include "TApplication.h"
 #include "WindowFrame.h"
@@ -172,6 +173,7 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
       cbDiskLabel(new QCheckBox(QStringLiteral("Disk Label"), Panel1)),
       cbDirList(new QCheckBox(QStringLiteral("Directory List"), Panel1)),
       cbNDOS(new QCheckBox(QStringLiteral("Only list NDOS disks"), Panel1)),
+      find_(new ListingFind(*doc, prompts, *this)),
       prompts_(prompts),
       appMessageFilter_(*this) {
     setObjectName(QStringLiteral("Form1"));
@@ -482,6 +484,7 @@ void TForm1::dropFiles(const std::vector<std::string>& files) {
     }
     Button1->setEnabled(false);
     Button2->setEnabled(false);
+    find_->setEnabled(false);
     progressDelay_.start();
 }
 
@@ -591,6 +594,7 @@ void TForm1::endDrop() {
     }
     Button1->setEnabled(true);
     Button2->setEnabled(true);
+    find_->setEnabled(true);
     if (const std::string inside = ui::insideErrorsText(summary); !inside.empty()) {
         showError(QString::fromStdString(inside));
     }

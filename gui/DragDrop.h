@@ -1,6 +1,6 @@
 #pragma once
 // The Quarrow window: a drop box for disk image files, the listing of their reports, the
-// report options, and the Save List and Clear List commands.
+// report options, the Save List and Clear List commands, and Find in the listing.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -33,6 +33,7 @@ class DropReading;
 }
 
 class ListingEdit;
+class ListingFind;
 class TADFlib;
 class TForm1;
 
@@ -76,8 +77,8 @@ public:
     // The paths of the local files a drag carries, in the drag's order, as file-name bytes.
     static std::vector<std::string> localFiles(const QMimeData& data);
 
-    // A drop is being read: its reports are still coming, and drops, Save List and Clear
-    // List wait for it to end.
+    // A drop is being read: its reports are still coming, and drops, Save List, Clear List
+    // and Find wait for it to end.
     bool readingDrop() const { return reading_ != nullptr; }
 
 protected:
@@ -128,6 +129,7 @@ private:
     QCheckBox* cbDiskLabel;
     QCheckBox* cbDirList;
     QCheckBox* cbNDOS;
+    ListingFind* find_;  // Ctrl+F, F3 and Shift+F3 in the listing
     std::unique_ptr<TADFlib> diskReader;
 
     // The drop being read, its progress dialog (shown once it has taken a while) and the

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "DragDrop.h"
+#include "QtMessages.h"
 #include "TApplication.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> answered = answerWithoutWindow(std::span(argv, static_cast<std::size_t>(argc)).subspan(1))) {
         return *answered;
     }
+    quarrow::quietenRuntimeDirWarning();
     quarrow::TApplication application(argc, argv);
     // Names the desktop entry, whose icon Wayland compositors show for the window.
     quarrow::TApplication::setDesktopFileName(QStringLiteral("io.github.quarrow.Quarrow"));

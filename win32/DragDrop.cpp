@@ -191,6 +191,8 @@ TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) 
     }
     dpi_ = GetDpiForWindow(form_);
     createComponents();
+    find_ = std::make_unique<ListingFind>(form_, doc, applicationTitle(),
+                                          [this](const std::string& message) { showError(message); });
     applyFont();
     placeComponents();
     FormCreate();
@@ -198,7 +200,10 @@ TForm1::TForm1(HINSTANCE instance) : background_(CreateSolidBrush(kBackground)) 
 
 TForm1::~TForm1() {
     abandonReading();
-    if (form_ != nullptr) {
+    if (form_ != nullptr && closedByUser_) {
+        // It goes with the program (see FormClose); it only stops calling on this object.
+        SetWindowLongPtrW(form_, GWLP_USERDATA, 0);
+    } else if (form_ != nullptr) {
         DestroyWindow(form_);
     }
     if (font_ != nullptr) {
@@ -287,8 +292,15 @@ void TForm1::FormCreate() {
     DragAcceptFiles(edtDragFilesHere, TRUE);
 }
 
-// A drop still being read is cancelled, and its threads are done before the window goes.
-void TForm1::FormClose() { abandonReading(); }
+// A drop still being read is cancelled, and its threads are done; then the program ends, and
+// the window goes with it. It is not destroyed first: hiding a window that wine leaves to a
+// window manager waits up to 2 s for the window manager's answer, which never comes where
+// none runs, and the system takes a program's windows away as it ends.
+void TForm1::FormClose() {
+    abandonReading();
+    closedByUser_ = true;
+    PostQuitMessage(0);
+}
 
 LRESULT CALLBACK TForm1::formProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -352,6 +364,10 @@ void TForm1::paintBorderBand() const {
 }
 
 LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (find_ && message == ListingFind::findMessage()) {
+        find_->onFindMessage(lParam);
+        return 0;
+    }
     switch (message) {
     case WM_NCCALCSIZE: {
         // The client area is the system's less the band on each side.
@@ -385,6 +401,10 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             onCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
             return 0;
         }
+        // A key of Find's.
+        if (HIWORD(wParam) == 1 && find_ && find_->onCommand(LOWORD(wParam))) {
+            return 0;
+        }
         break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
@@ -414,7 +434,6 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
         FormClose();
-        DestroyWindow(form_);
         return 0;
     case WM_DESTROY:
         abandonReading();
@@ -465,6 +484,9 @@ void TForm1::AppMessage(const MSG& msg, bool& handled) {
 
 bool TForm1::isDialogMessage(MSG& msg) const {
     if (progressDialog_ && progressDialog_->isDialogMessage(msg)) {
+        return true;
+    }
+    if (find_ && find_->translate(msg)) {
         return true;
     }
     return IsDialogMessageW(form_, &msg) != FALSE;
@@ -625,6 +647,7 @@ void TForm1::setCommandsEnabled(bool enabled) {
     EnableWindow(Button1, enabled ? TRUE : FALSE);
     EnableWindow(Button2, enabled ? TRUE : FALSE);
     DragAcceptFiles(edtDragFilesHere, enabled ? TRUE : FALSE);
+    find_->setEnabled(enabled);
 }
 
 // All the reports' text goes in with one insertion.
@@ -651,6 +674,7 @@ void TForm1::appendToListing(std::span<const ui::DropReport> reports) {
     SendMessageW(doc, EM_SETEVENTMASK, 0, events);
     docText_ += added;
     docRuns_.append(runs);
+    find_->listingChanged(ui::TextEdit{docText_.size() - added.size(), 0, added.size()}, docText_);
     // Should the control have changed what it was given, what it holds is what counts.
     if (listingLength() != docText_.size()) {
         followListingEdit();
@@ -681,8 +705,10 @@ void TForm1::followListingEdit() {
     std::u16string text = listingText();
     CHARRANGE selection{};
     SendMessageW(doc, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-    docRuns_.apply(ui::editBetween(docText_, text, static_cast<std::size_t>(selection.cpMax)));
+    const ui::TextEdit edit = ui::editBetween(docText_, text, static_cast<std::size_t>(selection.cpMax));
+    docRuns_.apply(edit);
     docText_ = std::move(text);
+    find_->listingChanged(edit, docText_);
 }
 
 void TForm1::Button1Click() {
@@ -735,8 +761,10 @@ void TForm1::Button2Click() {
         lastFocus_ = doc;
     }
     DestroyWindow(old);
+    const ui::TextEdit cleared{0, docText_.size(), 0};
     docText_.clear();
     docRuns_.clear();
+    find_->listingChanged(cleared, docText_);
 }
 
 ReportOptions TForm1::reportOptions() const {

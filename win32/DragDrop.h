@@ -1,7 +1,8 @@
 #pragma once
 // The Quarrow window on the Win32 API: a drop box for disk image files, folders and
-// archives, the listing of their reports, the report options, and the Save List and Clear
-// List commands. A drop is read off the window's thread; a long one shows its progress.
+// archives, the listing of their reports, the report options, the Save List and Clear
+// List commands, and Find in the listing. A drop is read off the window's thread; a long
+// one shows its progress.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ListingFind.h"
 #include "ProgressDialog.h"
 #include "TaskbarProgress.h"
 #include "quarrow/Report.h"
@@ -35,7 +37,8 @@ public:
     // sets handled to stop the message's dispatch.
     void AppMessage(const MSG& msg, bool& handled);
 
-    // The keyboard of the progress dialog, when it is open, and of the window's components.
+    // The keyboard of the progress dialog, when it is open, Find's keys and dialog, and the
+    // keyboard of the window's components.
     bool isDialogMessage(MSG& msg) const;
 
     // The top-level error handler: an error box with the application's title, the error
@@ -97,11 +100,13 @@ private:
     // plain-text rich edit keeps no marks, so each user edit is found and applied here.
     std::u16string docText_;
     ui::ListingRuns docRuns_;
+    std::unique_ptr<ListingFind> find_;  // told of each change of the listing
 
     HBRUSH background_ = nullptr;
     HFONT font_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     HWND lastFocus_ = nullptr;
+    bool closedByUser_ = false;  // the program ends with the window still there (FormClose)
 
     // The drop being read, if any, and its progress shown once it has taken a while.
     std::unique_ptr<ui::DropReading> reading_;

@@ -42,25 +42,19 @@ std::string progressCountText(const ui::DropProgress& progress) {
 }
 
 ProgressDialog::ProgressDialog(HINSTANCE instance, HWND owner, std::function<void()> onCancel)
-    : owner_(owner), onCancel_(std::move(onCancel)) {
+    : onCancel_(std::move(onCancel)) {
     dialog_ = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_DROP_PROGRESS), owner, dialogProc,
                                  reinterpret_cast<LPARAM>(this));
     if (dialog_ == nullptr) {
         throw std::runtime_error("Cannot create the progress dialog");
     }
-    centreOver(dialog_, owner_);
+    centreOver(dialog_, owner);
     SendDlgItemMessageW(dialog_, IDC_PROGRESS_BAR, PBM_SETMARQUEE, TRUE, kMarqueeStepMs);
-    // Modal: the owner takes no input until the dialog closes.
-    EnableWindow(owner_, FALSE);
     ShowWindow(dialog_, SW_SHOW);
     SetForegroundWindow(dialog_);
 }
 
-ProgressDialog::~ProgressDialog() {
-    // The owner first, so that it is the window activated when the dialog goes.
-    EnableWindow(owner_, TRUE);
-    DestroyWindow(dialog_);
-}
+ProgressDialog::~ProgressDialog() { DestroyWindow(dialog_); }
 
 void ProgressDialog::setText(int control, const std::wstring& text) {
     HWND item = GetDlgItem(dialog_, control);

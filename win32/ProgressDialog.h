@@ -1,8 +1,11 @@
 #pragma once
 // The dialog shown while a long drop is read: images read so far, the files' total once it is
-// known, the path at hand, and Cancel (Escape too). It is modal to its owner, which it
-// disables while it is open, but modeless to the message loop: the owner's loop keeps
-// running, so the drop's reports still arrive and the window still paints.
+// known, the path at hand, and Cancel (Escape too). It is owned by the window, so it stays
+// over it, but it leaves the window enabled: a disabled window's close box does nothing and
+// the window manager's close request is dropped, and closing the window must cancel the drop.
+// The window itself refuses drops and greys the commands that wait while it reads. The
+// dialog is modeless to the message loop: the owner's loop keeps running, so the drop's
+// reports still arrive and the window still paints.
 
 #include <windows.h>
 
@@ -18,7 +21,6 @@ public:
     // Shows the dialog centred over owner; onCancel runs when Cancel or Escape is pressed or
     // the dialog's close box is clicked, once. Throws if the dialog cannot be created.
     ProgressDialog(HINSTANCE instance, HWND owner, std::function<void()> onCancel);
-    // Gives the owner back its input, then closes the dialog.
     ~ProgressDialog();
     ProgressDialog(const ProgressDialog&) = delete;
     ProgressDialog& operator=(const ProgressDialog&) = delete;
@@ -33,7 +35,6 @@ private:
     void cancel();
     void setText(int control, const std::wstring& text);
 
-    HWND owner_;
     HWND dialog_ = nullptr;
     std::function<void()> onCancel_;
     bool cancelled_ = false;

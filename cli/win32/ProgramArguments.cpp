@@ -73,6 +73,16 @@ std::vector<std::wstring> matchesOf(const std::wstring& pattern) {
 
 }  // namespace
 
+std::string_view ProgramArguments::memberPath() { return "ARCHIVE\\MEMBER"; }
+
+std::string_view ProgramArguments::wildcardHelp() {
+    return "A FILE whose last part holds * or ? stands for the files and folders it\n"
+           "matches in that folder (not . and ..), sorted by name ignoring case, each\n"
+           "with the folder part as typed; one that matches nothing is reported as\n"
+           "\"File not found\". A * or ? in a folder part is not expanded.\n"
+           "\n";
+}
+
 ProgramArguments::ProgramArguments(int, char*[]) {
     setBinaryMode(stdout);
     setBinaryMode(stderr);

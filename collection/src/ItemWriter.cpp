@@ -90,6 +90,36 @@ Item errorItem(std::string path, std::string message, ErrorPlace place) {
     return item;
 }
 
+Item renamedItem(const Item& item, std::string path, const ItemFormat& format) {
+    if (item.failed()) {
+        return errorItem(std::move(path), item.error, item.errorPlace);
+    }
+    Item renamed = item;
+    // Each form starts with the path and holds it nowhere else (see imageItem); a report the
+    // options leave out is empty under any path.
+    if (format.asLines) {
+        if (renamed.lines.size() > 1) {
+            renamed.lines[1] = path;
+        }
+    } else if (!item.text.empty()) {
+        std::string head;
+        std::string oldHead;
+        if (format.json) {
+            head = oldHead = "{\"path\":";
+            appendJsonUtf8String(head, path);
+            appendJsonUtf8String(oldHead, item.path);
+        } else {
+            head = oldHead = std::string(format.lineEnd);
+            head.append(path);
+            oldHead.append(item.path);
+        }
+        renamed.text = head;
+        renamed.text.append(std::string_view(item.text).substr(oldHead.size()));
+    }
+    renamed.path = std::move(path);
+    return renamed;
+}
+
 void appendJsonUtf8String(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t i = 0;

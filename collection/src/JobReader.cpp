@@ -24,27 +24,49 @@ ArchiveLister& JobReader::archives() {
 }
 
 Items JobReader::read(const Job& job, const std::atomic<bool>& cancel) {
-    Items items;
+    Items all;
+    ItemSink items([&all](Item&& item) { all.push_back(std::move(item)); });
+    read(job, items, cancel);
+    return all;
+}
+
+void JobReader::read(const Job& job, ItemSink& items, const std::atomic<bool>& cancel) {
+    // What items throws ends the reading and reaches the caller as it was thrown: it passes
+    // through the reading marked, so that it is not taken for a failure of the reading,
+    // which becomes an error item.
+    struct ItemsFailed {};
+    std::exception_ptr itemsFailure;
+    ItemSink marked([&](Item&& item) {
+        try {
+            items.push_back(std::move(item));
+        } catch (...) {
+            itemsFailure = std::current_exception();
+            throw ItemsFailed{};
+        }
+    });
     try {
         switch (job.kind) {
         case Job::Kind::WalkError:
-            items.push_back(errorItem(job.path, job.error, job.argument ? ErrorPlace::Argument : ErrorPlace::Inside));
+            marked.push_back(errorItem(job.path, job.error, job.argument ? ErrorPlace::Argument : ErrorPlace::Inside));
             break;
         case Job::Kind::File:
-            readFile(job, job.path, items, cancel);
+            readFile(job, job.path, marked, cancel);
             break;
         case Job::Kind::StandardInput:
-            readStandardInput(job, items, cancel);
+            readStandardInput(job, marked, cancel);
             break;
         }
+    } catch (const ItemsFailed&) {
+        reader_->clearFile();
+        std::rethrow_exception(itemsFailure);
     } catch (const std::exception& error) {
         reader_->clearFile();
         items.push_back(errorItem(job.path, error.what(), ErrorPlace::Inside));
     }
-    return items;
 }
 
-void JobReader::readFile(const Job& job, const std::string& openPath, Items& items, const std::atomic<bool>& cancel) {
+void JobReader::readFile(const Job& job, const std::string& openPath, ItemSink& items,
+                         const std::atomic<bool>& cancel) {
     // A look at the file's first bytes tells an archive; anything else, and any file that
     // cannot be looked at, is read exactly as before, so that it gives the same report or
     // the same message.
@@ -65,18 +87,21 @@ void JobReader::readFile(const Job& job, const std::string& openPath, Items& ite
     reader_->clearFile();
 }
 
-void JobReader::readStandardInput(const Job& job, Items& items, const std::atomic<bool>& cancel) {
+void JobReader::readStandardInput(const Job& job, ItemSink& items, const std::atomic<bool>& cancel) {
     // Redirected from a file, it is read as that file is, seeking included (7z needs that).
     if (const std::optional<std::string> file = platform::standardInputFile()) {
         readFile(job, *file, items, cancel);
         return;
     }
-    std::string failure;
-    const auto pull = [](std::span<std::uint8_t> into, std::string& message) -> std::ptrdiff_t {
+    // Where the file cannot be named, it is read through the handle itself, archives seeked.
+    platform::InputFile file;
+    const bool fromFile = file.openStandardInput();
+    ReadFailure failure;
+    const auto pull = [](std::span<std::uint8_t> into, ReadFailure& failed) -> std::ptrdiff_t {
         int code = 0;
         const std::ptrdiff_t got = platform::readStandardInput(into, code);
         if (got < 0) {
-            message = platform::standardInputErrorMessage(code);
+            failed.message = platform::standardInputErrorMessage(code);
         }
         return got;
     };
@@ -94,7 +119,11 @@ void JobReader::readStandardInput(const Job& job, Items& items, const std::atomi
     };
     std::array<std::uint8_t, kDetectBytes> start{};
     const std::span<const std::uint8_t> started(start.data(), fill(start));
-    const Content content = failure.empty() ? detectContent(started) : Content::Image;
+    const Content content = failure ? Content::Image : detectContent(started);
+    if (content != Content::Image && fromFile) {
+        archives().listOpenFile(file, job.path, content, items, cancel);
+        return;
+    }
     if (content != Content::Image) {
         ChainedInput input(started, pull);
         archives().listStream(job.path, content, input, items, cancel);
@@ -105,11 +134,11 @@ void JobReader::readStandardInput(const Job& job, Items& items, const std::atomi
         [&](std::span<std::uint8_t, layout::kImageSize> image) -> std::optional<std::size_t> {
             std::copy(started.begin(), started.end(), image.begin());
             const std::size_t count = started.size() + fill(image.subspan(started.size()));
-            return failure.empty() ? std::optional(count) : std::nullopt;
+            return failure ? std::nullopt : std::optional(count);
         },
         listingFor(format_));
     if (!loaded) {
-        items.push_back(errorItem(job.path, failure, ErrorPlace::Argument));
+        items.push_back(errorItem(job.path, failure.message, ErrorPlace::Argument));
         return;
     }
     items.push_back(imageItem(*reader_, job.path, format_));

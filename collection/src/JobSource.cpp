@@ -21,6 +21,8 @@ bool endsWithNoCase(std::string_view name, std::string_view ending) {
 
 constexpr std::array kImageEndings{std::string_view(".adf"), std::string_view(".adz"), std::string_view(".adf.gz"),
                                    std::string_view(".dms")};
+// Images in a bzip2 or xz stream, which are read as such wherever they come from.
+constexpr std::array kOtherCompressedImageEndings{std::string_view(".adf.xz"), std::string_view(".adf.bz2")};
 constexpr std::array kArchiveEndings{std::string_view(".zip"),    std::string_view(".7z"),     std::string_view(".lha"),
                                      std::string_view(".lzh"),    std::string_view(".tar"),    std::string_view(".tgz"),
                                      std::string_view(".tar.gz"), std::string_view(".tar.bz2"), std::string_view(".tar.xz")};
@@ -40,7 +42,8 @@ bool isCompressedImageName(std::string_view name) {
 }
 
 bool isCollectionName(std::string_view name) {
-    return endsWithAny(name, kImageEndings) || endsWithAny(name, kArchiveEndings);
+    return endsWithAny(name, kImageEndings) || endsWithAny(name, kOtherCompressedImageEndings) ||
+           endsWithAny(name, kArchiveEndings);
 }
 
 JobSource::JobSource(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
@@ -56,6 +59,9 @@ std::optional<Job> JobSource::next() {
         }
         Entry& entry = folder.entries[folder.nextEntry++];
         std::string reportPath = platform::childReportPath(folder.reportPath, entry.name);
+        if (!entry.error.empty()) {
+            return Job{Job::Kind::WalkError, std::move(reportPath), false, std::move(entry.error)};
+        }
         if (!entry.folder) {
             return Job{Job::Kind::File, std::move(reportPath), false, {}};
         }
@@ -101,14 +107,22 @@ std::optional<Job> JobSource::enterFolder(const std::filesystem::path& path, std
         std::error_code statusError;
         const auto status = found.status(statusError);  // follows links
         if (std::filesystem::is_directory(status)) {
-            folder.entries.push_back({platform::collationName(name), platform::reportName(name), found.path(), true});
+            folder.entries.push_back({platform::collationName(name), platform::reportName(name), found.path(), true, {}});
             continue;
         }
-        const std::string shown = platform::reportName(name);
+        std::string shown = platform::reportName(name);
+        const bool missing = status.type() == std::filesystem::file_type::not_found;
+        if (statusError && !missing) {
+            // Cannot be looked at (a link loop, a link into a folder that may not be entered, a
+            // path too long): it may be an image or a folder of them, so it is told, whatever its name.
+            folder.entries.push_back(
+                {platform::collationName(name), std::move(shown), found.path(), false, platform::errorMessage(statusError)});
+            continue;
+        }
         // A link to nothing is read too, so that its name gets "File not found".
-        const bool readable = std::filesystem::is_regular_file(status) || status.type() == std::filesystem::file_type::not_found;
+        const bool readable = std::filesystem::is_regular_file(status) || missing;
         if (readable && isCollectionName(shown)) {
-            folder.entries.push_back({platform::collationName(name), shown, found.path(), false});
+            folder.entries.push_back({platform::collationName(name), std::move(shown), found.path(), false, {}});
         }
     }
     if (error) {

@@ -21,6 +21,9 @@ extern const char kPathSeparator;
 
 // A member's path as libarchive read it, as report paths show it; empty when it has none.
 std::string memberName(archive_entry* entry);
+// A member's path stored as bytes in no known character set, as report paths show such bytes:
+// as they are, or on Windows as UTF-8 where they are UTF-8, else read as Latin-1.
+std::string memberNameFromBytes(std::string bytes);
 // A folder's report path joined with one of its entries' names, as reportName shows it.
 std::string childReportPath(std::string_view folderPath, std::string_view shownName);
 // The text a name is collated by.
@@ -57,8 +60,28 @@ private:
 // FIFOs are not read from, as their bytes would be gone for the reader.
 std::size_t peekFileStart(const std::string& path, std::span<std::uint8_t> start);
 
-// Opens a file, read-only, for libarchive; returns libarchive's status.
-int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize);
+// A file opened read-only, which libarchive reads and seeks through the lister's callbacks.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Opens the file at path; the message when it cannot be opened, else empty.
+    std::string open(const std::string& path);
+    // Takes standard input when it is a file on a disk read from its start (`< file`), which
+    // can then be read from its start again and seeked; false for pipes and the rest.
+    bool openStandardInput();
+    // The count read, 0 at the end, or -1 with the message in failure.
+    std::ptrdiff_t read(std::span<std::uint8_t> into, std::string& failure);
+    // Moves offset bytes from whence (SEEK_SET, SEEK_CUR or SEEK_END); the new position, or -1.
+    std::int64_t seek(std::int64_t offset, int whence);
+
+private:
+    std::intptr_t handle_ = -1;  // a descriptor, or a Windows handle
+};
+
 // When standard input is a regular file at its start (`< file`), a path that opens that
 // file anew; nothing for pipes, terminals and the rest, which are read as streams.
 std::optional<std::string> standardInputFile();

@@ -20,6 +20,8 @@ std::string messageForErrno(int errnoValue) {
         return "File access denied";
     case ENOSPC:
         return "Disk full";
+    case ELOOP:
+        return "Too many levels of symbolic links";
     default:
         return "I/O error " + std::to_string(errnoValue);
     }

@@ -14,6 +14,7 @@ constexpr unsigned long kAccessDenied = 5;       // ERROR_ACCESS_DENIED
 constexpr unsigned long kHandleDiskFull = 39;    // ERROR_HANDLE_DISK_FULL
 constexpr unsigned long kDiskFull = 112;         // ERROR_DISK_FULL
 constexpr unsigned long kInvalidName = 123;      // ERROR_INVALID_NAME: a character no name may hold
+constexpr unsigned long kCantResolveName = 1921; // ERROR_CANT_RESOLVE_FILENAME: a loop of links
 
 }  // namespace
 
@@ -31,6 +32,8 @@ std::string messageForWindowsError(unsigned long code) {
     case kHandleDiskFull:
     case kDiskFull:
         return "Disk full";
+    case kCantResolveName:
+        return "Too many levels of symbolic links";
     default:
         return "I/O error " + std::to_string(code);
     }

@@ -12,6 +12,7 @@
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
 #include "quarrow/Report.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -51,7 +52,8 @@ TEST_P(LocaleOrder, MatchesTheCoresOrderUnderTheSharedIcu) {
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleOrder,
                          ::testing::Values(LocaleCase{"C", ""}, LocaleCase{"sv_SE.UTF-8", "sv_SE"},
                                            LocaleCase{"da_DK", "da_DK"}, LocaleCase{"cs_CZ.UTF-8", "cs_CZ"},
-                                           LocaleCase{"de_DE@euro", "de_DE"}, LocaleCase{"el_GR.UTF-8", "el_GR"}));
+                                           LocaleCase{"de_DE@euro", "de_DE"}, LocaleCase{"el_GR.UTF-8", "el_GR"}),
+                         quarrow::testing::namedBy(&LocaleCase::posix, quarrow::testing::localeTestName));
 
 // One image named twice in one run prints one report twice, in locales whose places the build
 // knows and in ones it does not (the first list of a run goes another way there).
@@ -79,7 +81,8 @@ TEST_P(SameImageTwice, PrintsTheSameReportBothTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, SameImageTwice,
-                         ::testing::Values("el_GR.UTF-8", "el_US.UTF-8", "da_DK", "da_XX", "C", "fr_XX"));
+                         ::testing::Values("el_GR.UTF-8", "el_US.UTF-8", "da_DK", "da_XX", "C", "fr_XX"),
+                         quarrow::testing::localeParamName);
 
 }  // namespace
 }  // namespace quarrow

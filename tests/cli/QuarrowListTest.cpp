@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ImageBuilder.h"
 #include "Process.h"
 #include "TempDir.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -81,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--ndos-only"}, ""},
                       OptionCase{{"--crlf"},
                                  "\r\n@\r\n\r\n        Disk Label: Games\r\n\r\n       /Zork\r\n       "
-                                 "s/startup-sequence\r\n"}));
+                                 "s/startup-sequence\r\n"}),
+    [](const ::testing::TestParamInfo<OptionCase>& option) {
+        return quarrow::testing::testName(option.param.options);
+    });
 
 TEST_F(QuarrowList, NdosOnlyStillReportsOtherFiles) {
     const ProcessResult result = quarrowList({"--ndos-only", "--crlf", gamesDisk, otherFile});
@@ -217,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"empty LC_ALL and LC_COLLATE count as unset", {"LC_ALL=", "LC_COLLATE=", "LANG=da_DK"},
                    kDanishOrder},
         LocaleCase{"LANG=C.UTF-8", {"LANG=C.UTF-8"}, kRootOrder},
-        LocaleCase{"LC_CTYPE does not choose the collation", {"LC_CTYPE=da_DK.UTF-8"}, kRootOrder}));
+        LocaleCase{"LC_CTYPE does not choose the collation", {"LC_CTYPE=da_DK.UTF-8"}, kRootOrder}),
+    quarrow::testing::namedBy(&LocaleCase::what));
 
 // What a stream must hold: exactly a text, a text and then anything, or a whole pattern.
 struct Expected {
@@ -263,7 +269,8 @@ TEST_P(QuarrowListUsage, AnswersHelpVersionAndMistakes) {
 }
 
 const std::string kUsageLine =
-    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json] [-j N] FILE...\n";
+    "usage: quarrow-list [--no-label] [--no-list] [--ndos-only] [--crlf] [--json]\n"
+    "                    [-j N] FILE...\n";
 const std::string kTryHelp = "Try 'quarrow-list --help' for more information.\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"options but no FILE", {"--no-label"}, 2, Expected::exactly(""),
                   Expected::exactly("quarrow-list: no FILE given\n" + kUsageLine + kTryHelp)},
         UsageCase{"an unknown option", {"--bogus", "x.adf"}, 2, Expected::exactly(""),
-                  Expected::exactly("quarrow-list: unknown option '--bogus'\n" + kUsageLine + kTryHelp)}));
+                  Expected::exactly("quarrow-list: unknown option '--bogus'\n" + kUsageLine + kTryHelp)}),
+    quarrow::testing::namedBy(&UsageCase::what));
 
 // Every option the command takes, short forms too, has its line in the help.
 TEST(QuarrowListHelp, ListsEveryOption) {
@@ -287,6 +295,17 @@ TEST(QuarrowListHelp, ListsEveryOption) {
     for (const char* line : {"-h, --help", "--version", "--no-label", "--no-list", "--ndos-only", "--crlf"}) {
         EXPECT_TRUE(std::regex_search(result.out, std::regex("\n  " + std::string(line) + " +[a-z]")))
             << line << " is missing from the help:\n" << result.out;
+    }
+}
+
+// The help and the usage message fit a terminal of 80 columns.
+TEST(QuarrowListHelp, FitsIn80Columns) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"}, std::vector<std::string>{}}) {
+        const ProcessResult result = quarrowList(arguments);
+        std::istringstream lines(result.out + result.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80u) << "a line of " << line.size() << " columns: " << line;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "quarrow/collection/Content.h"
+#include "TestName.h"
 
 namespace quarrow::collection {
 namespace {
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"three bytes of a DMS", "DMS", Content::Image},
                       ContentCase{"empty", "", Content::Image},
                       ContentCase{"one byte of a zip", "P", Content::Image}),
-    [](const ::testing::TestParamInfo<ContentCase>& caseInfo) { return std::to_string(caseInfo.index); });
+    quarrow::testing::namedBy(&ContentCase::what));
 
 }  // namespace
 }  // namespace quarrow::collection

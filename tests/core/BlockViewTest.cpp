@@ -4,6 +4,7 @@
 
 #include "AdfFormat.h"
 #include "quarrow/BlockView.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                                std::string(30, 'y')},
                       NameCase{"zero byte inside", std::string("abcd\0fgh", 8), 8, "abcd"},
                       NameCase{"length zero", "ghost", 0, ""},
-                      NameCase{"Latin-1 bytes kept", "\xE4rger", 5, "\xE4rger"}));
+                      NameCase{"Latin-1 bytes kept", "\xE4rger", 5, "\xE4rger"}),
+    quarrow::testing::namedBy(&NameCase::what));
 
 }  // namespace
 }  // namespace quarrow

@@ -17,6 +17,7 @@
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
+#include "TestName.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"abcdefghijklmnop\xDFt", "abcdefghijklmnopssa", "abcdefghijklmnopsr"},
                  {"/abcdefghijklmnopsr", "/abcdefghijklmnopssa", "/abcdefghijklmnop\xDFt"}},
         SortCase{"a tailoring that moves every entry", "da", joined(numbered("aa", 20), numbered("b", 20)),
-                 joined(numbered("b", 20, "/"), numbered("aa", 20, "/"))}));
+                 joined(numbered("b", 20, "/"), numbered("aa", 20, "/"))}),
+    quarrow::testing::namedBy(&SortCase::what));
 
 TEST(SortOrderOfEqualKeys, SameKeyInAnotherCaseSortsAdjacent) {
     TempDir dir;
@@ -289,11 +291,7 @@ TEST_P(CollatorAgainstIcu, ComparesAsIcuDoes) {
 INSTANTIATE_TEST_SUITE_P(Locales, CollatorAgainstIcu,
                          ::testing::Values("", "en_US", "da", "sv", "cs", "el_GR", "th", "de@collation=phonebook",
                                            "en@colNumeric=yes", "en@colCaseLevel=yes", "en@colAlternate=shifted"),
-                         [](const ::testing::TestParamInfo<const char*>& locale) {
-                             std::string name = *locale.param == '\0' ? std::string("root") : std::string(locale.param);
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-                             return name;
-                         });
+                         quarrow::testing::localeParamName);
 
 // The build worked out the places of every locale ICU names, so a reader in one of them
 // sorts without working anything out; other names get theirs on first use.
@@ -315,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(Names, KnownPlaces,
                          ::testing::Values(PlacesCase{"", true}, PlacesCase{"en_US", true}, PlacesCase{"de_DE", true},
                                            PlacesCase{"da", true}, PlacesCase{"sv_SE", true}, PlacesCase{"th", true},
                                            PlacesCase{"zu", true}, PlacesCase{"de@collation=phonebook", false},
-                                           PlacesCase{"xx_YY", false}, PlacesCase{"en_US.UTF-8", false}));
+                                           PlacesCase{"xx_YY", false}, PlacesCase{"en_US.UTF-8", false}),
+                         quarrow::testing::namedBy(&PlacesCase::locale, quarrow::testing::localeTestName));
 
 struct LocaleCase {
     const char* posix;
@@ -331,7 +330,8 @@ TEST_P(PosixLocale, MapsToAnIcuLocale) {
 INSTANTIATE_TEST_SUITE_P(Names, PosixLocale,
                          ::testing::Values(LocaleCase{"", ""}, LocaleCase{"C", ""}, LocaleCase{"POSIX", ""},
                                            LocaleCase{"C.UTF-8", ""}, LocaleCase{"de_DE.UTF-8", "de_DE"},
-                                           LocaleCase{"sv_SE@euro", "sv_SE"}, LocaleCase{"en_GB", "en_GB"}));
+                                           LocaleCase{"sv_SE@euro", "sv_SE"}, LocaleCase{"en_GB", "en_GB"}),
+                         quarrow::testing::namedBy(&LocaleCase::posix, quarrow::testing::localeTestName));
 
 }  // namespace
 }  // namespace quarrow

@@ -25,6 +25,7 @@
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
 #include "quarrow/Report.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"exactly one image", adf::kImageSize, adf::kImageSize, kFaultsKeys},
                       SizeCase{"double size", 2 * adf::kImageSize, adf::kImageSize, kFaultsKeys},
                       SizeCase{"a sparse 4 GB file", kFourGigabytes, adf::kImageSize, kFaultsKeys},
-                      SizeCase{"one byte over 4 GB", kFourGigabytes + 1, adf::kImageSize, kFaultsKeys}));
+                      SizeCase{"one byte over 4 GB", kFourGigabytes + 1, adf::kImageSize, kFaultsKeys}),
+    quarrow::testing::namedBy(&SizeCase::what));
 
 struct SpecialCase {
     const char* what;
@@ -230,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       return fifo;
                                   }},
                       SpecialCase{"/dev/zero, which never ends", [](const TempDir&, int&) { return std::string("/dev/zero"); }},
-                      SpecialCase{"/dev/null", [](const TempDir&, int&) { return std::string("/dev/null"); }}));
+                      SpecialCase{"/dev/null", [](const TempDir&, int&) { return std::string("/dev/null"); }}),
+    quarrow::testing::namedBy(&SpecialCase::what));
 
 TEST_F(FileFault, ZeroByteInAPathIsAnInvalidFilename) {
     // The system would open the name up to the zero byte: a file that was not asked for.
@@ -292,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Names, AwkwardFileName,
                                            NameCase{"a newline", "two\nlines.adf"},
                                            NameCase{"Latin-1 bytes, not UTF-8", "caf\xE9 \xFF\xFE.adf"},
                                            NameCase{"a broken UTF-8 sequence", "half \xE2\x82.adf"},
-                                           NameCase{"a leading dash", "-rf.adf"}));
+                                           NameCase{"a leading dash", "-rf.adf"}),
+                         quarrow::testing::namedBy(&NameCase::what));
 
 }  // namespace
 }  // namespace quarrow

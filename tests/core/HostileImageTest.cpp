@@ -22,6 +22,7 @@
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
 #include "quarrow/Report.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -137,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       image.setNextInChain(link, pointer(target));
                       image.setNextInChain(target, pointer(link));
                   },
-                  {"/target"}}));
+                  {"/target"}}),
+    quarrow::testing::namedBy(&CycleCase::what));
 
 TEST_F(HostileImage, FortyLevelDiamondOfDirectoriesListsItsOneFile) {
     // Every hash slot of each directory points at the next one: a walk that does not
@@ -224,7 +226,10 @@ TEST_P(PointerOutsideTheImage, AsAParentGivesAnEmptyParentName) {
 
 INSTANTIATE_TEST_SUITE_P(Pointers, PointerOutsideTheImage,
                          ::testing::Values(OutsideCase{1760}, OutsideCase{0x7FFFFFFF}, OutsideCase{0x80000000},
-                                           OutsideCase{0xFFFFFFFF}));
+                                           OutsideCase{0xFFFFFFFF}),
+                         [](const ::testing::TestParamInfo<OutsideCase>& outside) {
+                             return "block_" + std::to_string(outside.param.pointer);
+                         });
 
 struct RandomCase {
     const char* what;
@@ -363,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomRoot,
                                            RandomCase{"random bytes, seed 2", 2, false},
                                            RandomCase{"random pointers into the image, seed 1", 1, true},
                                            RandomCase{"random pointers into the image, seed 2", 2, true},
-                                           RandomCase{"random pointers into the image, seed 3", 3, true}));
+                                           RandomCase{"random pointers into the image, seed 3", 3, true}),
+                         quarrow::testing::namedBy(&RandomCase::what));
 
 TEST_F(HostileImage, NamesWithSpacesQuotesNewlinesAndNonUtf8BytesAreListedAsTheirBytes) {
     ImageBuilder image("Odd names");

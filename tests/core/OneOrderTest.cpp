@@ -14,6 +14,7 @@
 #include "ImageBuilder.h"
 #include "ReferenceOrder.h"
 #include "quarrow/ADF_file_routines.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -95,11 +96,13 @@ TEST_P(OneOrder, CaseTwinsKeepTheWalksOrderOnEveryList) {
 }
 
 #ifdef _WIN32
-INSTANTIATE_TEST_SUITE_P(Locales, OneOrder, ::testing::Values("", "en-US", "sv-SE", "de-DE", "el-GR"));
+INSTANTIATE_TEST_SUITE_P(Locales, OneOrder, ::testing::Values("", "en-US", "sv-SE", "de-DE", "el-GR"),
+                         quarrow::testing::localeParamName);
 #else
 INSTANTIATE_TEST_SUITE_P(Locales, OneOrder,
                          ::testing::Values("", "en_US", "sv", "el_GR", "fr_XX", "el_US", "da_XX",
-                                           "en@colCaseFirst=upper"));
+                                           "en@colCaseFirst=upper"),
+                         quarrow::testing::localeParamName);
 #endif
 
 // Keys equal under the collation whose characters the places tell apart: Danish "aa" is the
@@ -141,13 +144,15 @@ TEST_P(EqualKeys, ListAlikeThroughUsedAndFreshReaders) {
 #ifdef _WIN32
 INSTANTIATE_TEST_SUITE_P(Locales, EqualKeys,
                          ::testing::Values(EqualKeysCase{"da-DK", {"\xE5" "b", "aab", "AAB", "\xC5" "B", "b"}},
-                                           EqualKeysCase{"", {"Readme", "README", "readme", "a", "A"}}));
+                                           EqualKeysCase{"", {"Readme", "README", "readme", "a", "A"}}),
+                         quarrow::testing::namedBy(&EqualKeysCase::locale, quarrow::testing::localeTestName));
 #else
 INSTANTIATE_TEST_SUITE_P(Locales, EqualKeys,
                          ::testing::Values(EqualKeysCase{"da_XX", {"\xE5" "b", "aab", "AAB", "\xC5" "B", "b"}},
                                            EqualKeysCase{"da", {"\xE5" "b", "aab", "AAB", "\xC5" "B", "b"}},
                                            EqualKeysCase{"el_US", {"\xB5", "a", "\xB5", "M", "m", "\xB5" "a"}},
-                                           EqualKeysCase{"", {"Readme", "README", "readme", "a", "A"}}));
+                                           EqualKeysCase{"", {"Readme", "README", "readme", "a", "A"}}),
+                         quarrow::testing::namedBy(&EqualKeysCase::locale, quarrow::testing::localeTestName));
 #endif
 
 }  // namespace

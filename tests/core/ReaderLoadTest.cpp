@@ -8,6 +8,7 @@
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -77,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BlockKind,
                                            KindCase{5, -4, "Hard Link"}, KindCase{5, -3, "File"},
                                            KindCase{0, 0, "Boot"}, KindCase{1, 0, "Boot"}, KindCase{1, 7, "Boot"},
                                            KindCase{2, 0, "Data"}, KindCase{1759, 99, "Data"},
-                                           KindCase{0, -3, "File"}));
+                                           KindCase{0, -3, "File"}),
+                         [](const ::testing::TestParamInfo<KindCase>& kind) {
+                             const std::int32_t type = kind.param.secondaryType;
+                             return "block_" + std::to_string(kind.param.block) + "_type_" + (type < 0 ? "minus_" : "") +
+                                    std::to_string(type < 0 ? -type : type);
+                         });
 
 TEST_F(ReaderLoad, BlocksOutsideTheImageAreData) {
     reader->loadFile(dir.write("empty.adf", ImageBuilder()));

@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
 #include "quarrow/Report.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"only NDOS even with sections on", {true, true, true}, true, {}},
         OptionCase{"NDOS note with defaults", {true, true, false}, false, kNdos},
         OptionCase{"NDOS note with only NDOS", {false, false, true}, false, kNdos},
-        OptionCase{"NDOS note with no sections", {false, false, false}, false, kNdos}));
+        OptionCase{"NDOS note with no sections", {false, false, false}, false, kNdos}),
+    quarrow::testing::namedBy(&OptionCase::what));
 
 class Report : public ::testing::Test {
 protected:

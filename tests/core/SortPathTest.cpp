@@ -13,6 +13,7 @@
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -84,7 +85,8 @@ TEST_P(SortPaths, FirstAndLaterListsFollowTheCollation) {
 INSTANTIATE_TEST_SUITE_P(Locales, SortPaths,
                          ::testing::Values("", "de_DE", "da", "cs", "sv", "es", "fr_CA", "ca", "th", "el_GR",
                                            "de@collation=phonebook", "en@colCaseLevel=yes", "en@colNumeric=yes",
-                                           "el_US", "da_XX"));
+                                           "el_US", "da_XX"),
+                         quarrow::testing::localeParamName);
 
 TEST(SkippedListing, LeavesKindLabelAndLaterListsAsTheyAre) {
     TempDir dir;

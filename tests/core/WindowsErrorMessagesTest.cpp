@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "quarrow/IoError.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -26,8 +27,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, WindowsErrorMessage,
                                            CodeCase{4, "Too many open files"}, CodeCase{5, "File access denied"},
                                            CodeCase{39, "Disk full"}, CodeCase{112, "Disk full"},
                                            CodeCase{123, "Invalid filename"},
+                                           CodeCase{1921, "Too many levels of symbolic links"},
                                            CodeCase{32, "I/O error 32"}, CodeCase{100, "I/O error 100"},
-                                           CodeCase{1113, "I/O error 1113"}));
+                                           CodeCase{1113, "I/O error 1113"}),
+                         [](const ::testing::TestParamInfo<CodeCase>& code) {
+                             return "code_" + std::to_string(code.param.code);
+                         });
 
 }  // namespace
 }  // namespace quarrow

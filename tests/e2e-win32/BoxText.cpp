@@ -1,9 +1,11 @@
 // Helper of the window test under wine: waits for a visible message box with the given
 // title, prints its text (UTF-8, one line) and, with --close, presses its OK button.
 // Exit status 1 if no such box appeared within ten seconds. With --absent it looks for one
-// second only, and the exit status is 0 only if no such box is there.
+// second only, and the exit status is 0 only if no such box is there. With --statics it
+// prints the text of each of the dialog's static controls, one a line (for the Find
+// dialog's count).
 //
-// Usage: quarrow_box_text TITLE [--close | --absent]
+// Usage: quarrow_box_text TITLE [--close | --absent | --statics]
 
 #include <windows.h>
 
@@ -45,6 +47,14 @@ BOOL CALLBACK findBox(HWND window, LPARAM searchParameter) {
     return TRUE;
 }
 
+BOOL CALLBACK listStatic(HWND child, LPARAM textsParameter) {
+    auto& texts = *reinterpret_cast<std::wstring*>(textsParameter);
+    if (_wcsicmp(classOf(child).c_str(), L"Static") == 0) {
+        texts += textOf(child) + L"\n";
+    }
+    return TRUE;
+}
+
 // The message is the box's static control with text; the icon's static has none.
 BOOL CALLBACK findMessage(HWND child, LPARAM messageParameter) {
     auto& message = *reinterpret_cast<std::wstring*>(messageParameter);
@@ -59,11 +69,12 @@ BOOL CALLBACK findMessage(HWND child, LPARAM messageParameter) {
 
 int wmain(int argc, wchar_t* argv[]) {
     if (argc < 2) {
-        std::fputs("usage: quarrow_box_text TITLE [--close | --absent]\n", stderr);
+        std::fputs("usage: quarrow_box_text TITLE [--close | --absent | --statics]\n", stderr);
         return 2;
     }
     const bool close = argc > 2 && std::wcscmp(argv[2], L"--close") == 0;
     const bool absent = argc > 2 && std::wcscmp(argv[2], L"--absent") == 0;
+    const bool statics = argc > 2 && std::wcscmp(argv[2], L"--statics") == 0;
     Search search{argv[1]};
     for (int attempt = 0; attempt < (absent ? kAbsentTries : kTries) && search.box == nullptr; ++attempt) {
         EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
@@ -79,6 +90,11 @@ int wmain(int argc, wchar_t* argv[]) {
         return 1;
     }
     std::wstring message;
+    if (statics) {
+        EnumChildWindows(search.box, listStatic, reinterpret_cast<LPARAM>(&message));
+        std::fputs(quarrow::win32::narrowToUtf8(message).c_str(), stdout);
+        return 0;
+    }
     EnumChildWindows(search.box, findMessage, reinterpret_cast<LPARAM>(&message));
     std::fputs((quarrow::win32::narrowToUtf8(message) + "\n").c_str(), stdout);
     std::fflush(stdout);

@@ -1,10 +1,11 @@
-// Helper of the window test under wine: finds the visible top-level window of a class and
+// Helper of the window tests under wine: finds the visible top-level window of a class and
 // prints where its client area lies, as the window itself sees it (GetClientRect) and on
-// the screen: "client WIDTHxHEIGHT at X,Y". With --close it posts the window WM_CLOSE
-// instead, as the taskbar's Close window does, which reaches the window even while a modal
-// dialog keeps it from input. Exit status 1 if no such window appeared within ten seconds.
+// the screen: "client WIDTHxHEIGHT at X,Y". With --close-box it prints instead where the
+// close box of the caption wine draws lies on the screen, "close box at X,Y", found by the
+// window's own hit-testing along the middle of its caption, so that a test can click it.
+// Exit status 1 if no such window appeared within ten seconds, or it has no close box.
 //
-// Usage: quarrow_window_probe CLASS [--close]
+// Usage: quarrow_window_probe CLASS [--close-box]
 
 #include <windows.h>
 
@@ -16,11 +17,38 @@ namespace {
 constexpr int kTries = 100;
 constexpr DWORD kPauseMs = 100;
 
+// The middle of the close box on the screen: the points of the caption's middle line that
+// the window answers HTCLOSE for, from its right edge inwards.
+bool findCloseBox(HWND window, POINT& middle) {
+    RECT frame;
+    POINT client{0, 0};
+    if (!GetWindowRect(window, &frame) || !ClientToScreen(window, &client)) {
+        return false;
+    }
+    const int y = (frame.top + client.y) / 2;
+    int right = -1;
+    int left = -1;
+    for (int x = frame.right - 1; x > frame.left; --x) {
+        const LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        if (hit == HTCLOSE) {
+            right = right < 0 ? x : right;
+            left = x;
+        } else if (right >= 0) {
+            break;
+        }
+    }
+    if (right < 0) {
+        return false;
+    }
+    middle = POINT{(left + right) / 2, y};
+    return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::wcscmp(argv[2], L"--close") != 0)) {
-        std::fputs("usage: quarrow_window_probe CLASS [--close]\n", stderr);
+    if (argc < 2 || argc > 3 || (argc == 3 && std::wcscmp(argv[2], L"--close-box") != 0)) {
+        std::fputs("usage: quarrow_window_probe CLASS [--close-box]\n", stderr);
         return 2;
     }
     HWND window = nullptr;
@@ -36,10 +64,12 @@ int wmain(int argc, wchar_t* argv[]) {
         return 1;
     }
     if (argc == 3) {
-        if (!PostMessageW(window, WM_CLOSE, 0, 0)) {
-            std::fputs("cannot post WM_CLOSE to the window\n", stderr);
+        POINT closeBox;
+        if (!findCloseBox(window, closeBox)) {
+            std::fputs("the window's caption has no close box\n", stderr);
             return 1;
         }
+        std::printf("close box at %ld,%ld\n", closeBox.x, closeBox.y);
         return 0;
     }
     RECT client;

@@ -6,10 +6,14 @@
 # nothing; a drop whose second file is missing stops there with "File not found." in an
 # error box; maximising and restoring keep the listing and the reader. Then folders and
 # archives: a folder holding images, a subfolder and a zip, a zip alone and a DMS file alone
-# (DMS files are in the folder and the zip too), saved as quarrow-list.exe --crlf prints them; a folder with a damaged zip, whose error comes in one
+# (DMS files are in the folder and the zip too), saved as quarrow-list.exe --crlf prints them;
+# one zip of 600 images, more than the drop's reading lets wait for the window, which ends and
+# is saved as quarrow-list.exe --crlf prints it; a folder with a damaged zip, whose error comes in one
 # box at the end; a long drop, with its progress dialog, that refuses another drop and is
-# cancelled with Escape, keeping what it read; and closing the window during a long drop,
-# which ends the program at once. First of all, the client area is 688 x 303 inside a
+# cancelled with Escape, keeping what it read; and a click on the window's close box during a
+# long drop, which ends the program at once. Find from the keyboard, in Windows' own Find
+# dialog: a match selected, Escape, a typed character in its place, saved and compared; and
+# the box for a text that is nowhere. First of all, the client area is 688 x 303 inside a
 # 2-pixel band of the window's grey. Screenshots of each step are left in the work folder,
 # the progress dialog's as quarrow-progress.png.
 #
@@ -25,6 +29,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/e2e-lib.sh"
 # shellcheck source=scripts/wine-session
 . "$here/../../scripts/wine-session"
+# shellcheck source=tests/e2e-win32/progress-lib.sh
+. "$here/progress-lib.sh"
 trap 'wine_stop; finish' EXIT
 
 require_tools Xvfb xdotool xprop import convert wine wineserver winepath zip perl
@@ -48,6 +54,12 @@ cp "$work/images/blank.adf" "$work/images/work.dms" "$work/collection/sub/"
 (cd "$work/images" && zip -q "$work/collection/disks.zip" "odd names.adf" work.adf work.dms)
 head -c 3000 "$work/collection/disks.zip" >"$work/damaged/cut.zip"
 cp "$work/images/blank.adf" "$work/damaged/"
+# One zip of 600 images: 600 reports of one archive, read for a while (a few hundred
+# milliseconds), longer than the window waits between its takes of reports.
+mkdir -p "$work/large"
+perl -e 'for (1000 .. 1599) { link($ARGV[0], "$ARGV[1]/disk$_.adf") or die "link: $!\n" }' \
+    "$work/images/work.adf" "$work/large"
+(cd "$work/large" && zip -q "$work/large.zip" disk*.adf)
 readonly long_drop_images=40000
 perl -e 'for (1 .. $ARGV[2]) { link($ARGV[0], sprintf("%s/disk%05d.adf", $ARGV[1], $_)) or die "link: $!\n" }' \
     "$work/images/work.adf" "$work/many" "$long_drop_images"
@@ -70,6 +82,7 @@ windows_path() { winepath -w "$1" 2>/dev/null; }
 
 # The message box titled quarrow: its text, then OK is pressed.
 box_message() { wine "$box_text" quarrow --close </dev/null 2>>"$work/box-text.log" | tr -d '\r'; }
+
 
 start_drag_source() {
     [ -n "${drag_pid:-}" ] && kill "$drag_pid" 2>/dev/null && wait "$drag_pid" 2>/dev/null || true
@@ -317,7 +330,52 @@ sleep 1
 expect_saved "$work/expected-zip.txt" "a zip alone"
 echo "window-wine: a dropped zip saved as quarrow-list.exe --crlf prints it"
 
-# 9b. A DMS file alone: the report of the disk it packs.
+# 9b. Find, from the keyboard, in Windows' own Find dialog: Ctrl+F in the listing, the
+#     escape the listing shows for the bell byte in a name (the count says where it is),
+#     Enter, Escape back to the listing, a typed character in its place; Save List writes
+#     the listing with that one change, and F3 finds that text no more. Then a text that
+#     is nowhere: its box.
+find_statics() { wine "$box_text" Find --statics </dev/null 2>>"$work/box-text.log" | tr -d '\r'; }
+click "$listing_x" $((client_y + 290))
+xdotool key ctrl+f
+[ -n "$(wait_for_window '^Find$')" ] || fail "Ctrl+F did not open the Find dialog"
+sleep 0.5
+xdotool type --delay 30 '\x07'
+sleep 0.5
+statics=$(find_statics)
+grep -qx "1 match in 1 report" <<<"$statics" || fail "the Find dialog's count was not '1 match in 1 report': $statics"
+shot 9b-find
+xdotool key Return
+sleep 0.3
+xdotool key Escape
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^Find$')" ] || fail "Escape did not close the Find dialog"
+xdotool type --delay 30 'X'
+sleep 0.3
+LC_ALL=C sed 's/\x07/X/' "$work/expected-zip.txt" >"$work/expected-found.txt"
+cmp -s "$work/expected-zip.txt" "$work/expected-found.txt" && fail "the zip's listing holds no bell byte to find"
+expect_saved "$work/expected-found.txt" "a match found and typed over"
+# F3 with the dialog closed looks for the last text again, which the typing replaced.
+click "$listing_x" $((client_y + 290))
+xdotool key F3
+message=$(box_message)
+[ "$message" = 'Cannot find "\x07"' ] || fail "F3 after the replacement said '$message'"
+click "$listing_x" $((client_y + 290))
+xdotool key ctrl+f
+[ -n "$(wait_for_window '^Find$')" ] || fail "Ctrl+F did not open the Find dialog again"
+sleep 0.5
+xdotool type --delay 30 'nowhere'
+sleep 0.3
+grep -qx "No matches" <<<"$(find_statics)" || fail "the count for a missing text was not 'No matches'"
+xdotool key Return
+message=$(box_message)
+[ "$message" = 'Cannot find "nowhere"' ] || fail "the box for a missing text said '$message'"
+xdotool key Escape
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^Find$')" ] || fail "Escape did not close the Find dialog after the box"
+expect_saved "$work/expected-found.txt" "after finding nothing"
+echo "window-wine: Find selected the shown escape, Escape and a typed character replaced it; a missing text opened its box"
+# 9c. A DMS file alone: the report of the disk it packs.
 click "$clear_x" "$clear_y"
 wine "$quarrow_list" --crlf "$(windows_path "$work/images/work.dms")" </dev/null >"$work/expected-dms.txt"
 grep -q "Disk Label: Workbench" "$work/expected-dms.txt" || fail "quarrow-list.exe did not list the DMS file's disk"
@@ -326,6 +384,26 @@ drag_to "$drop_x" "$drop_y"
 sleep 1
 expect_saved "$work/expected-dms.txt" "a DMS file alone"
 echo "window-wine: a dropped DMS file saved as quarrow-list.exe --crlf prints it"
+# 9d. One zip of 600 images: the drop ends (its progress dialog, if it lasted long enough to
+#     show one, goes) and the listing is quarrow-list.exe's.
+click "$clear_x" "$clear_y"
+wine "$quarrow_list" --crlf "$(windows_path "$work/large.zip")" </dev/null >"$work/expected-large.txt"
+start_drag_source "$work/large.zip"
+drag_to "$drop_x" "$drop_y"
+grep -qx "taken as copy" "$work/drag-source.log" || fail "the drop box did not take the large zip"
+for _ in $(seq 20); do
+    [ -n "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] && break
+    sleep 0.1
+done
+for _ in $(seq 600); do
+    [ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] && break
+    sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^Reading dropped files$')" ] ||
+    fail "the drop of one zip of 600 images did not end within a minute"
+sleep 0.5
+expect_saved "$work/expected-large.txt" "one zip of 600 images"
+echo "window-wine: a dropped zip of 600 images ended and saved as quarrow-list.exe --crlf prints it"
 
 # 10. A folder whose zip is cut short: the image beside it is reported, and the drop ends
 #     with one box counting what could not be read, with quarrow-list.exe's message for it.
@@ -335,7 +413,7 @@ wine "$quarrow_list" --crlf "$(windows_path "$work/damaged")" </dev/null >"$work
     2>"$work/damaged-errors.txt" || status=$?
 [ "$status" -eq 1 ] || fail "quarrow-list.exe gave status $status for the damaged folder"
 # The error box adds its full stop to the last message.
-expected_box="1 image could not be read:
+expected_box="1 file, folder or member could not be read:
 $(tr -d '\r' <"$work/damaged-errors.txt" | sed 's/^quarrow-list[^:]*: //')."
 start_drag_source "$work/damaged"
 drag_to "$drop_x" "$drop_y"
@@ -354,7 +432,7 @@ drag_to "$drop_x" "$drop_y"
 grep -qx "taken as copy" "$work/drag-source.log" || fail "the drop box did not take the long drop"
 progress=$(wait_for_window '^Reading dropped files$')
 [ -n "$progress" ] || fail "no progress dialog during the long drop"
-sleep 1.5  # the folder is listed and sorted before its first image is read
+wait_for_images_read "the long drop"
 shot quarrow-progress
 start_drag_source "${images[1]}"
 drag_to "$drop_x" "$drop_y"
@@ -396,22 +474,26 @@ cat "$work/cancelled.txt" "$work/expected-first.txt" >"$work/expected-after-canc
 expect_saved "$work/expected-after-cancel.txt" "a drop after the cancelled one"
 echo "window-wine: the long drop, cancelled with Escape, kept $reports of $long_drop_images reports; another drop meanwhile was refused ($refused)"
 
-# 12. Closing the window during a long drop ends the program at once, and writes nothing.
+# 12. A click on the window's close box during a long drop, with the progress dialog up,
+#     ends the program at once, and writes nothing.
 click "$clear_x" "$clear_y"
 saved_before=$(ls -l --time-style=full-iso "$work/out")
 start_drag_source "$work/many"
 drag_to "$drop_x" "$drop_y"
 [ -n "$(wait_for_window '^Reading dropped files$')" ] || fail "no progress dialog during the second long drop"
-wine "$window_probe" QuarrowForm --close </dev/null 2>>"$work/window-probe.log" || fail "could not close the window"
+wait_for_images_read "the second long drop"
+close_box=$(wine "$window_probe" QuarrowForm --close-box </dev/null 2>>"$work/window-probe.log" | tr -d '\r')
+[[ $close_box =~ ^close\ box\ at\ ([0-9]+),([0-9]+)$ ]] || fail "the window probe said '$close_box'"
+click "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
 for _ in $(seq 50); do
     kill -0 "$window_pid" 2>/dev/null || break
     sleep 0.1
 done
-! kill -0 "$window_pid" 2>/dev/null || fail "the program still ran 5 s after its window was closed during a drop"
+! kill -0 "$window_pid" 2>/dev/null || fail "the program still ran 5 s after its close box was clicked during a drop"
 status=0
 wait "$window_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the program closed during a drop ended with status $status"
 [ "$(ls -l --time-style=full-iso "$work/out")" = "$saved_before" ] || fail "closing during a drop changed the output folder"
-echo "window-wine: closing the window during a long drop ended the program at once"
+echo "window-wine: the close box, clicked during a long drop, ended the program at once"
 
 echo "window-wine: passed; screenshots in $work"

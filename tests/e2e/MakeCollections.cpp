@@ -1,6 +1,8 @@
 // Writes the folders and archives that the end-to-end collection test drags onto the window:
-// FOLDER/set (images, a zip and a subfolder), FOLDER/alone.zip, and FOLDER/many holding COUNT
-// zipped images, a drop that takes long enough to show its progress dialog.
+// FOLDER/set (images, a zip and a subfolder), FOLDER/alone.zip, FOLDER/many holding COUNT
+// zipped images, a drop that takes long enough to show its progress dialog, and
+// FOLDER/large.zip, one archive of 5,000 files too short to be disks, many more images than
+// the drop's reading lets wait for the window.
 
 #include <cstdio>
 #include <exception>
@@ -12,6 +14,7 @@
 #include "ImageBuilder.h"
 
 using quarrow::layout::kRootBlock;
+using quarrow::testing::ArchiveFile;
 using quarrow::testing::ArchiveKind;
 using quarrow::testing::ImageBuilder;
 using quarrow::testing::Member;
@@ -47,6 +50,12 @@ void writeCollections(const std::filesystem::path& folder, int count) {
     for (int i = 1; i < count; ++i) {
         std::filesystem::copy_file(first, folder / "many" / (std::to_string(100000 + i) + ".zip"));
     }
+
+    ArchiveFile large(folder / "large.zip", ArchiveKind{"zip", ""});
+    for (int i = 0; i < 5000; ++i) {
+        large.add("disk" + std::to_string(100000 + i) + ".adf", "x");
+    }
+    large.close();
 }
 
 }  // namespace

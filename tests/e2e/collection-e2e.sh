@@ -2,7 +2,9 @@
 # End-to-end test of folders and archives dropped on the real quarrow program, on its own
 # Xvfb display with real drags from a helper program. It drags a folder holding images, a
 # subfolder and a zip, then a zip alone, saves the listing and compares it with what
-# quarrow-list --crlf prints for the same two arguments. Then, on a cleared listing, it drags
+# quarrow-list --crlf prints for the same two arguments. Then one zip of 5,000 images, more
+# than the drop's reading lets wait for the window: the drop ends and its saved listing is
+# quarrow-list --crlf's for the zip. Then, on a cleared listing, it drags
 # a folder of many zipped images, waits for the progress dialog, saves a screenshot of it and
 # presses Escape: fewer reports than images are kept, whole and in order, and Save List
 # still works. Last, during another long drop, it starts openbox and closes the window
@@ -58,7 +60,7 @@ other_window() {
     xdotool search --onlyvisible --name '^quarrow$' 2>/dev/null | grep -vx "$main_window" | head -n 1 || true
 }
 
-set_folder="$work/files/set" alone="$work/files/alone.zip" many="$work/files/many"
+set_folder="$work/files/set" alone="$work/files/alone.zip" many="$work/files/many" large="$work/files/large.zip"
 
 drag "$set_folder"
 drag "$alone"
@@ -67,6 +69,25 @@ save_listing "$save_x" "$save_y" collections "$work/out/collections.txt"
 "$quarrow_list" --crlf "$set_folder" "$alone" >"$work/expected.txt"
 expect_same_listing "$work/expected.txt" "$work/out/collections.txt"
 echo "collection-e2e: a folder and a zip dropped: the saved listing matches quarrow-list --crlf"
+
+# One zip of many images: its progress dialog, if the drop lasts long enough to show one,
+# goes once every report is in.
+xdotool mousemove "$clear_x" "$clear_y" click 1
+sleep 0.5
+drag "$large"
+for _ in $(seq 30); do
+    [ -n "$(other_window)" ] && break
+    sleep 0.1
+done
+for _ in $(seq 600); do
+    [ -z "$(other_window)" ] && break
+    sleep 0.1
+done
+[ -z "$(other_window)" ] || fail "the drop of one zip of 5,000 images did not end within a minute"
+save_listing "$save_x" "$save_y" large "$work/out/large.txt"
+"$quarrow_list" --crlf "$large" >"$work/large-expected.txt"
+expect_same_listing "$work/large-expected.txt" "$work/out/large.txt"
+echo "collection-e2e: one zip of 5,000 images dropped: the drop ended and its listing matches quarrow-list --crlf"
 
 # A long drop, cancelled from its progress dialog.
 xdotool mousemove "$clear_x" "$clear_y" click 1
@@ -122,5 +143,5 @@ status=0
 wait "$quarrow_pid" || status=$?
 [ "$status" -eq 0 ] || fail "quarrow ended with status $status after its window was closed during a drop"
 left=$(cd "$work/out" && ls -A | tr '\n' ' ')
-[ "$left" = "cancelled.txt collections.txt " ] || fail "closing during a drop left files: $left"
+[ "$left" = "cancelled.txt collections.txt large.txt " ] || fail "closing during a drop left files: $left"
 echo "collection-e2e: closed from its frame during a long drop, quarrow ended within 5 s with status 0"

@@ -56,6 +56,25 @@ start_display() {
     export QT_QPA_PLATFORM=xcb
 }
 
+# Starts openbox and waits up to 30 s for it to manage the screen. It has been seen, rarely,
+# to fail to open a display that answers other clients and exit; it is then started again.
+start_openbox() {
+    local attempt openbox
+    for attempt in 1 2 3; do
+        openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+        openbox=$!
+        started+=("$openbox")
+        for _ in $(seq 300); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+            kill -0 "$openbox" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$openbox" 2>/dev/null && return 1
+        echo "$e2e_name: openbox did not start (attempt $attempt): $(tail -n 1 "$work/openbox.log")" >&2
+    done
+    return 1
+}
+
 # Waits up to window_wait_seconds (default 20) for a visible window whose name matches
 # (case-insensitively) and prints its id.
 wait_for_window() {

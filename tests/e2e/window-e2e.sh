@@ -2,7 +2,9 @@
 # End-to-end test of the real quarrow program. On its own Xvfb display, it drags three image
 # files from a helper program onto the drop box with xdotool, clicks Save List, answers the
 # save dialog with a name, and compares the saved file with what quarrow-list --crlf prints
-# for the same files. It leaves a screenshot of the window with the listing in it.
+# for the same files. It leaves a screenshot of the window with the listing in it. Then Find,
+# from the keyboard: a match selected, Escape, a typed character in its place, saved and
+# compared; and the box for a text that is nowhere.
 # Then, with the output folder's file system full, it saves over that file again: the error
 # box must appear (WORK_FOLDER/full-disk.png shows it) and the file must stay as it was. The
 # output folder is a small tmpfs for that; where mounting is refused (it needs root) this
@@ -27,6 +29,7 @@ files=("$work/images/work.adf" "$work/images/odd names.adf" "$work/images/blank.
 readonly window_left=233 window_top=172 window_width=692 window_height=307 border=2
 readonly drop_x=$((window_left + border + 8 + 60)) drop_y=$((window_top + border + 8 + 12))    # drop box middle
 readonly save_x=$((window_left + border + 32 + 37)) save_y=$((window_top + border + 48 + 12))  # Save List middle
+readonly listing_x=$((window_left + border + 144 + 270)) listing_y=$((window_top + border + 280))  # listing, low
 readonly source_x=120 source_y=580                                                             # drag source middle
 
 full_disk=skipped
@@ -58,6 +61,48 @@ save_listing "$save_x" "$save_y" saved-listing "$saved"
 "$quarrow_list" --crlf "${files[@]}" >"$work/expected.txt"
 expect_same_listing "$work/expected.txt" "$saved"
 echo "window-e2e: saved listing matches quarrow-list --crlf; screenshot: $screenshot"
+
+# Find, from the keyboard: Ctrl+F in the listing, the escape the listing shows for the bell
+# byte in a name, Enter, Escape back to the listing, a typed character. Save List writes the
+# listing with that character in place of the byte, and nothing else changed.
+xdotool mousemove "$listing_x" "$listing_y" click 1
+sleep 0.3
+xdotool key ctrl+f
+find_dialog=$(wait_for_window '^Find$')
+[ -n "$find_dialog" ] || fail "Ctrl+F did not open the Find dialog"
+sleep 0.3
+xdotool type --delay 20 '\x07'
+xdotool key Return
+sleep 0.3
+import -window root "$work/find.png" 2>/dev/null || true
+xdotool key Escape
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^Find$')" ] || fail "Escape did not close the Find dialog"
+xdotool type --delay 20 'X'
+sleep 0.3
+found="$work/out/found-listing.txt"
+save_listing "$save_x" "$save_y" found-listing "$found"
+LC_ALL=C sed 's/\x07/X/' "$work/expected.txt" >"$work/expected-found.txt"
+cmp -s "$work/expected.txt" "$work/expected-found.txt" && fail "the listing holds no bell byte to find"
+expect_same_listing "$work/expected-found.txt" "$found"
+# A text that is nowhere in the listing: the box says so, and the listing stays as it was.
+xdotool mousemove "$listing_x" "$listing_y" click 1
+sleep 0.3
+xdotool key ctrl+f
+[ -n "$(wait_for_window '^Find$')" ] || fail "Ctrl+F did not open the Find dialog again"
+sleep 0.3
+xdotool type --delay 20 'nowhere'
+xdotool key Return
+wait_for_message_box || fail "no box for a text that does not occur"
+import -window root "$work/cannot-find.png" 2>/dev/null || true
+xdotool key Return
+sleep 0.3
+xdotool key Escape
+rm -f "$found"
+save_listing "$save_x" "$save_y" found-listing "$found"
+expect_same_listing "$work/expected-found.txt" "$found"
+rm -f "$found"
+echo "window-e2e: Find selected the shown escape, Escape and a typed character replaced it; a missing text opened its box"
 
 [ "$full_disk" = run ] || exit 0
 # Nothing fits any more: saving over the listing must fail and keep it.

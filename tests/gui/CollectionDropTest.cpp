@@ -1,7 +1,7 @@
 // Drops of folders, archives and DMS files on the real window: their reports as quarrow-list
-// gives them,
-// Save List's bytes, errors inside and on the dropped files, and a long drop with its progress
-// dialog: cancelled, closed, and with drops and commands waiting meanwhile.
+// gives them, Save List's bytes, errors inside and on the dropped files, a long drop with its
+// progress dialog: cancelled, closed, and with drops and commands waiting meanwhile, and one
+// archive of many images, which fills the listing while it is read.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,9 +48,12 @@ private slots:
     void savedListingIsQuarrowListsCrlf_data();
     void savedListingIsQuarrowListsCrlf();
     void errorsInsideShowOneBoxAtTheEnd();
+    void errorBoxNamesTheFirstFive_data();
+    void errorBoxNamesTheFirstFive();
     void aDroppedFileThatCannotBeReadEndsTheDrop();
     void longDropCancelledFromItsProgressDialog();
     void closingTheWindowDuringALongDrop();
+    void aLargeArchiveFillsTheListingWhileItIsRead();
 
 private:
     QLineEdit& dropBox() { return *form_->findChild<QLineEdit*>(QStringLiteral("edtDragFilesHere")); }
@@ -67,6 +70,10 @@ private:
     std::string faulty_;   // a folder with a broken link, a damaged zip and a cut DMS file
     static constexpr int kLong = 3000;
     std::string many_;  // kLong zipped images
+    // One zip of many more images than the drop's reading lets wait for the window, each a
+    // file too short to be a disk; the window appends their reports for a while.
+    static constexpr int kLargeArchiveImages = 20000;
+    std::string largeZip_;
     std::unique_ptr<ApplicationPrompts> applicationPrompts_;
     std::unique_ptr<RecordingPrompts> prompts_;
     std::unique_ptr<TForm1> form_;
@@ -105,6 +112,13 @@ void CollectionDropTest::initTestCase() {
         std::filesystem::copy_file(zipped, root / "many" / (std::to_string(10000 + i) + ".zip"));
     }
     many_ = (root / "many").string();
+
+    largeZip_ = (root / "large.zip").string();
+    ArchiveFile large(largeZip_, ArchiveKind{"zip", ""});
+    for (int i = 0; i < kLargeArchiveImages; ++i) {
+        large.add("disk" + std::to_string(100000 + i) + ".adf", "x");
+    }
+    large.close();
 }
 
 void CollectionDropTest::init() {
@@ -182,12 +196,45 @@ void CollectionDropTest::errorsInsideShowOneBoxAtTheEnd() {
     const auto boxes = applicationPrompts_->prompts().messageBoxes();
     QCOMPARE(boxes.size(), std::size_t{1});
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
-    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("3 images could not be read:\n") + faulty +
+    QVERIFY2(boxes[0].text.startsWith(QStringLiteral("3 files, folders or members could not be read:\n") + faulty +
                                       QStringLiteral("/broken.adf: File not found\n") + faulty +
                                       QStringLiteral("/damaged.dms: Truncated DMS\n") + faulty +
                                       QStringLiteral("/damaged.zip: ")),
              qPrintable(boxes[0].text));
     QVERIFY(button("Button1").isEnabled());
+}
+
+void CollectionDropTest::errorBoxNamesTheFirstFive_data() {
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<QString>("text");  // "@" stands for the folder
+    const QString line = QStringLiteral("\n@/%1.adf: File not found");
+    QString five;
+    for (int n = 1; n <= 5; ++n) {
+        five += line.arg(n);
+    }
+    // The box ends its text with a full stop, as every error box does.
+    QTest::newRow("one") << 1 << QStringLiteral("1 file, folder or member could not be read:") + line.arg(1) + QLatin1Char('.');
+    QTest::newRow("five") << 5 << QStringLiteral("5 files, folders or members could not be read:") + five + QLatin1Char('.');
+    QTest::newRow("six") << 6 << QStringLiteral("6 files, folders or members could not be read:") + five + QStringLiteral("\n...and 1 more.");
+    QTest::newRow("seven") << 7 << QStringLiteral("7 files, folders or members could not be read:") + five + QStringLiteral("\n...and 2 more.");
+}
+
+// A dropped folder of images that cannot be read (links to nothing): the one box at the end
+// counts them all and names the first five, in the folder's order.
+void CollectionDropTest::errorBoxNamesTheFirstFive() {
+    QFETCH(int, unreadable);
+    QFETCH(QString, text);
+    const std::filesystem::path folder = files_->path() / ("unreadable" + std::to_string(unreadable));
+    std::filesystem::create_directories(folder);
+    for (int n = 1; n <= unreadable; ++n) {
+        std::filesystem::create_symlink(files_->path() / "gone", folder / (std::to_string(n) + ".adf"));
+    }
+    QVERIFY(dragAndDrop(dropBox(), *fileDrag({folder.string()})).dropAccepted);
+    const auto boxes = applicationPrompts_->prompts().messageBoxes();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].text, text.replace(QLatin1Char('@'), QString::fromStdString(folder.string())));
+    QVERIFY(doc().toPlainText().isEmpty());
 }
 
 void CollectionDropTest::aDroppedFileThatCannotBeReadEndsTheDrop() {
@@ -249,6 +296,28 @@ void CollectionDropTest::closingTheWindowDuringALongDrop() {
     QVERIFY(shown < kLong);
     QTest::qWait(100);
     QCOMPARE(reportsShown(), shown);
+    QVERIFY(applicationPrompts_->prompts().shown.empty());
+}
+
+// The progress line counts the archive's images while it, the drop's one file, is read, and
+// the listing already holds their reports; at the end the listing is quarrow-list's.
+void CollectionDropTest::aLargeArchiveFillsTheListingWhileItIsRead() {
+    QVERIFY(startDragAndDrop(dropBox(), *fileDrag({largeZip_})).dropAccepted);
+    QTRY_VERIFY_WITH_TIMEOUT(progressDialog() != nullptr && progressDialog()->isVisible(), 10000);
+    const QRegularExpression label(
+        QStringLiteral("^([0-9]+) images? read, 0 of 1 files\n.*/large\\.zip/disk[0-9]+\\.adf$"));
+    // The dialog goes once the drop ends.
+    const auto progressText = [&] { return progressDialog() != nullptr ? progressDialog()->labelText() : QString(); };
+    const auto imagesCounted = [&] {
+        const QRegularExpressionMatch match = label.match(progressText());
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    const auto reportsListed = [&] {
+        return doc().toPlainText().count(QStringLiteral("Not a standard AmigaDOS disk"));
+    };
+    QTRY_VERIFY2(imagesCounted() > 0 && reportsListed() > 0, qPrintable(progressText()));
+    waitForDrop(*form_);
+    QCOMPARE(quarrow::listing::savedListing(*doc().document()).bytes, runQuarrowList({"--crlf", largeZip_}));
     QVERIFY(applicationPrompts_->prompts().shown.empty());
 }
 

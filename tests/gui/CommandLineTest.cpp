@@ -2,6 +2,7 @@
 // too, where the application object could not even be made.
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest/QtTest>
 #include <algorithm>
 #include <string>
@@ -40,6 +41,7 @@ class CommandLineTest : public QObject {
 private slots:
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
+    void startsQuietlyWithoutARuntimeFolder();
 };
 
 void CommandLineTest::answersWithoutAWindow_data() {
@@ -71,6 +73,33 @@ void CommandLineTest::answersWithoutAWindow() {
     QCOMPARE(result.exitStatus, 0);  // timeout's 124 when a window opened
     QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(answer)).match(QString::fromStdString(result.out)).hasMatch(),
              result.out.c_str());
+    QCOMPARE(QString::fromStdString(result.err), QString());
+}
+
+// Where XDG_RUNTIME_DIR is not set, as in root's sessions, Qt makes a runtime folder of its
+// own in the temporary folder and warns that it did. The window starts and runs with nothing
+// on the terminal, though Qt has made that folder (TMPDIR points at one of the test's own).
+void CommandLineTest::startsQuietlyWithoutARuntimeFolder() {
+    const QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    ProcessOptions options;
+    options.environment = environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "TMPDIR"});
+    options.environment->push_back("QT_QPA_PLATFORM=offscreen");
+    options.environment->push_back("TMPDIR=" + temporary.path().toStdString());
+    // The window runs until its runtime folder is there and a moment more, then is ended;
+    // the folder's name comes on stdout, and what the window wrote on stderr on stderr.
+    const char* script =
+        "\"$0\" 2>\"$TMPDIR/window.err\" & window=$!\n"
+        "for _ in $(seq 400); do ls -d \"$TMPDIR\"/runtime-* >/dev/null 2>&1 && break; sleep 0.05; done\n"
+        "sleep 0.5\n"
+        "{ kill $window && wait $window; } 2>/dev/null\n"  // without the shell's "Terminated"
+        "ls -d \"$TMPDIR\"/runtime-*\n"
+        "cat \"$TMPDIR/window.err\" >&2\n";
+
+    const ProcessResult result = runProcess({"/bin/sh", "-c", script, QUARROW_WINDOW_PATH}, options);
+
+    QVERIFY2(result.out.find(temporary.path().toStdString() + "/runtime-") == 0,
+             ("Qt made no runtime folder; stderr: " + result.err).c_str());
     QCOMPARE(QString::fromStdString(result.err), QString());
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/notices on link maps: which stanzas the archives in a map call for, on Linux and
 # for the MinGW-w64 exes, the libraries coming with archive support, an archive the table
-# does not know, a stanza missing from the notices, a stale version, and quarrow-list's own
-# map from this build.
+# does not know, a stanza missing from the notices, a stale version, the licence texts the
+# Debian package points at and the Windows zip carries in full, and quarrow-list's own map
+# from this build.
 # Usage: notices-test.sh [QUARROW_LIST_MAP]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -87,6 +88,55 @@ if dpkg-query -W libicu-dev >/dev/null 2>&1; then
     fi
     grep -q "icu: the stanza says 1.0, libicu-dev is" "$work/err" || fail "the stale version was not named: $(cat "$work/err")"
 fi
+
+# The Debian package's copyright points at Debian's common licences and does not carry their
+# texts (Debian's policy, which lintian enforces); each file it points at exists.
+map "$work/linux.map" "$gcc/libstdc++.a" "$lib/libc.a" "$lib/libarchive.a" "$lib/libnettle.a"
+"$notices" assemble "$work/copyright" /dev/null "$work/linux.map"
+pointed=$(grep -o '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' "$work/copyright" | sort -u | tr '\n' ' ')
+[ "$pointed" = "/usr/share/common-licenses/Apache-2.0 /usr/share/common-licenses/CC0-1.0 /usr/share/common-licenses/GPL-3 /usr/share/common-licenses/LGPL-2.1 /usr/share/common-licenses/LGPL-3 " ] ||
+    fail "the copyright points at '$pointed'"
+for file in $pointed; do
+    [ -f "$file" ] || fail "the copyright points at $file, which is not there"
+done
+grep -q '^License: GPL-3$' "$work/copyright" && fail "the copyright carries the GPL's text, which Debian keeps in common-licenses"
+
+# The Windows zip's notices (--full-texts) carry the full text of every licence they refer
+# to, as Debian's common-licenses has it, and point at nothing of a Linux system.
+map "$work/exes.map" "$mingw_gcc/libstdc++.a" "$mingw/libmingw32.a" "$mingw/libpthread.a" \
+    "$mingw_libs/libarchive_static.a" "$mingw_libs/libbz2.a" "$mingw_libs/liblzma.a" "$mingw/libz.a"
+"$notices" assemble --full-texts "$work/zip" /dev/null "$work/exes.map"
+"$notices" check --full-texts "$work/zip" "$work/exes.map" >/dev/null 2>"$work/err" ||
+    fail "the zip's notices fail their check: $(cat "$work/err")"
+grep -n '/usr/share\|On Debian systems\|on Linux' "$work/zip" && fail "the zip's notices speak of a Linux system"
+# Paragraphs of their own: after an empty line, where a stanza's License follows its Copyright.
+texts=$(awk 'previous == "" && /^License: / { print $2 } { previous = $0 }' "$work/zip" | tr '\n' ' ')
+[ "$texts" = "GPL-3 Apache-2.0 CC0-1.0 GPL-2 " ] || fail "the zip's notices carry the texts of '$texts'"
+for licence in $texts; do
+    # The paragraph's lines, unindented, are the text's, an empty line standing as ".".
+    diff <(sed 's/[[:space:]]*$//; s/^$/./' "/usr/share/common-licenses/$licence") \
+         <(awk -v start="License: $licence" '$0 == start { inside = 1; next } inside && $0 == "" { exit } inside' "$work/zip" |
+               sed 's/^ //') >/dev/null || fail "the zip's $licence differs from /usr/share/common-licenses/$licence"
+    grep -qF "under \"License: $licence\"" "$work/zip" || fail "nothing in the zip's notices says where $licence is"
+done
+
+# What keeps notices from standing alone fails the full-text check, which says why: a
+# pointer into common-licenses, a stanza written for the Linux program, a reference left
+# unexpanded, a licence text cut short or left out.
+while IFS='|' read -r what edit reason; do
+    sed "$edit" "$work/zip" >"$work/faulty"
+    if "$notices" check --full-texts "$work/faulty" "$work/exes.map" >/dev/null 2>"$work/err"; then
+        fail "$what passed the full-text check"
+    elif ! grep -qF "$reason" "$work/err"; then
+        fail "$what: the check did not say '$reason': $(cat "$work/err")"
+    fi
+done <<CASES
+a pointer into common-licenses|s#at the end of this file, under "License: GPL-3"#in /usr/share/common-licenses/GPL-3#|speaks of a Linux system:  in /usr/share/common-licenses/GPL-3;
+the Linux program named|1i Comment: linked statically into quarrow-list on Linux.|speaks of a Linux system: Comment: linked statically into quarrow-list on Linux.
+a reference left unexpanded|s#at the end of this file, under "License: GPL-2"#{{GPL-2}}#|left unexpanded
+the GPL without its last line|/^License: GPL-3$/,/^$/{/why-not-lgpl/d}|the text of GPL-3 is not there in full
+the Apache licence left out|/^License: Apache-2.0$/,/^$/d|the text of Apache-2.0 is not there in full
+CASES
 
 # This build's quarrow-list: its map calls only for stanzas that exist, and they assemble.
 if [ -n "$own_map" ]; then

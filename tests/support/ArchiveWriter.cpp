@@ -64,22 +64,37 @@ std::unique_ptr<archive, WriterFree> newWriter(const ArchiveKind& kind) {
     return writer;
 }
 
+// A file member, or a link when symlink or hardlink names its target (bytes unused then).
+void writeMember(archive* a, std::string_view name, std::string_view bytes, std::string_view symlink = {},
+                 std::string_view hardlink = {}) {
+    std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    archive_entry_set_pathname(entry.get(), std::string(name).c_str());
+    archive_entry_set_perm(entry.get(), 0644);
+    const bool link = !symlink.empty() || !hardlink.empty();
+    if (!symlink.empty()) {
+        archive_entry_set_filetype(entry.get(), AE_IFLNK);
+        archive_entry_set_symlink(entry.get(), std::string(symlink).c_str());
+    } else if (!hardlink.empty()) {
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_hardlink(entry.get(), std::string(hardlink).c_str());
+    } else {
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
+    }
+    archive_entry_set_mtime(entry.get(), 1'000'000'000, 0);
+    check(a, archive_write_header(a, entry.get()), "header");
+    if (!link && !bytes.empty()) {
+        const la_ssize_t written = archive_write_data(a, bytes.data(), bytes.size());
+        if (written < 0 || static_cast<std::size_t>(written) != bytes.size()) {
+            check(a, ARCHIVE_FATAL, "data");
+        }
+    }
+    check(a, archive_write_finish_entry(a), "entry");
+}
+
 void writeMembers(archive* a, const std::vector<Member>& members) {
     for (const Member& member : members) {
-        std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
-        archive_entry_set_pathname(entry.get(), member.name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0644);
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.bytes.size()));
-        archive_entry_set_mtime(entry.get(), 1'000'000'000, 0);
-        check(a, archive_write_header(a, entry.get()), "header");
-        if (!member.bytes.empty()) {
-            const la_ssize_t written = archive_write_data(a, member.bytes.data(), member.bytes.size());
-            if (written < 0 || static_cast<std::size_t>(written) != member.bytes.size()) {
-                check(a, ARCHIVE_FATAL, "data");
-            }
-        }
-        check(a, archive_write_finish_entry(a), "entry");
+        writeMember(a, member.name, member.bytes, member.symlink, member.hardlink);
     }
     check(a, archive_write_close(a), "close");
 }
@@ -92,6 +107,23 @@ void writeArchive(const std::filesystem::path& path, const ArchiveKind& kind, co
     check(writer.get(), archive_write_open_filename(writer.get(), path.c_str()), "open");
     writeMembers(writer.get(), members);
 }
+
+struct ArchiveFile::State {
+    Utf8Names names;
+    std::unique_ptr<archive, WriterFree> writer;
+};
+
+ArchiveFile::ArchiveFile(const std::filesystem::path& path, const ArchiveKind& kind)
+    : state_(std::make_unique<State>()) {
+    state_->writer = newWriter(kind);
+    check(state_->writer.get(), archive_write_open_filename(state_->writer.get(), path.c_str()), "open");
+}
+
+ArchiveFile::~ArchiveFile() = default;
+
+void ArchiveFile::add(std::string_view name, std::string_view bytes) { writeMember(state_->writer.get(), name, bytes); }
+
+void ArchiveFile::close() { check(state_->writer.get(), archive_write_close(state_->writer.get()), "close"); }
 
 std::string gzipped(std::string_view bytes) {
     std::string out(bytes.size() + 4096, '\0');  // room for incompressible bytes and gzip's framing

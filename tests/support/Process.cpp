@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,25 +18,47 @@ extern char** environ;
 namespace quarrow::testing {
 namespace {
 
-class Pipe {
+// Where one of the program's output streams goes: a pipe, or a pseudo-terminal, whose
+// master end is read here as a pipe's read end is.
+class Channel {
 public:
-    Pipe() {
-        if (::pipe2(fds_.data(), O_CLOEXEC) != 0) {
+    explicit Channel(bool terminal) {
+        if (terminal) {
+            openTerminal();
+        } else if (::pipe2(fds_.data(), O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe failed");
         }
     }
-    ~Pipe() {
+    ~Channel() {
         closeRead();
         closeWrite();
     }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
     int readEnd() const { return fds_[0]; }
     int writeEnd() const { return fds_[1]; }
     void closeRead() { closeEnd(0); }
     void closeWrite() { closeEnd(1); }
 
 private:
+    // The terminal passes bytes as they are written (raw mode: no LF to CR LF), so that what
+    // the program writes arrives as it wrote it.
+    void openTerminal() {
+        fds_[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fds_[0] < 0 || ::grantpt(fds_[0]) != 0 || ::unlockpt(fds_[0]) != 0) {
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        }
+        const char* name = ::ptsname(fds_[0]);
+        fds_[1] = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+        termios mode{};
+        if (fds_[1] < 0 || ::tcgetattr(fds_[1], &mode) != 0) {
+            throw std::runtime_error("cannot open a pseudo-terminal's other end");
+        }
+        ::cfmakeraw(&mode);
+        if (::tcsetattr(fds_[1], TCSANOW, &mode) != 0) {
+            throw std::runtime_error("cannot set a pseudo-terminal's mode");
+        }
+    }
     void closeEnd(std::size_t end) {
         if (fds_[end] >= 0) {
             ::close(fds_[end]);
@@ -44,8 +68,9 @@ private:
     std::array<int, 2> fds_{-1, -1};
 };
 
-// Reads both pipes until each is closed, so neither side can block the other.
-void drain(Pipe& out, Pipe& err, ProcessResult& result) {
+// Reads both channels until each is closed, so neither side can block the other. A
+// terminal's master end reads as closed (EIO) once the program's ends are all closed.
+void drain(Channel& out, Channel& err, ProcessResult& result, const ProcessOptions& options) {
     std::array<pollfd, 2> fds{pollfd{out.readEnd(), POLLIN, 0}, pollfd{err.readEnd(), POLLIN, 0}};
     std::array<std::string*, 2> sinks{&result.out, &result.err};
     std::array<char, 65536> buffer{};
@@ -64,6 +89,9 @@ void drain(Pipe& out, Pipe& err, ProcessResult& result) {
             const ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
             if (got > 0) {
                 sinks[i]->append(buffer.data(), static_cast<std::size_t>(got));
+                if (options.onOutput) {
+                    options.onOutput(result);
+                }
             } else if (got == 0 || errno != EINTR) {
                 fds[i].fd = -1;
                 --open;
@@ -88,8 +116,8 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, const Proces
         envp.push_back(nullptr);
     }
 
-    Pipe out;
-    Pipe err;
+    Channel out(options.stdoutTerminal);
+    Channel err(options.stderrTerminal);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (options.stdoutFile) {
@@ -101,6 +129,9 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, const Proces
                                      STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.stdinFile.value_or("/dev/null").c_str(),
                                      O_RDONLY, 0);
+    if (options.workingDirectory) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory->c_str());
+    }
     pid_t pid = 0;
     const int spawned =
         ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), options.environment ? envp.data() : environ);
@@ -112,7 +143,7 @@ ProcessResult runProcess(const std::vector<std::string>& arguments, const Proces
     err.closeWrite();
 
     ProcessResult result;
-    drain(out, err, result);
+    drain(out, err, result, options);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

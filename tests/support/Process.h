@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program to the end and collects what it wrote, for tests of real processes.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ struct ProcessOptions {
     std::optional<std::string> stdoutFile;
     // stdin from this file (a FIFO too) instead of /dev/null.
     std::optional<std::string> stdinFile;
+    // stdout or stderr to a pseudo-terminal of its own instead of a pipe, as a user's
+    // terminal; its bytes land in out or err as the program wrote them.
+    bool stdoutTerminal = false;
+    bool stderrTerminal = false;
+    // Called on the calling thread each time more output has come, with what came so far.
+    std::function<void(const ProcessResult&)> onOutput;
+    // The program's working folder; the test's own when absent.
+    std::optional<std::string> workingDirectory;
 };
 
 ProcessResult runProcess(const std::vector<std::string>& arguments, const ProcessOptions& options = {});

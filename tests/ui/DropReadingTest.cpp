@@ -224,67 +224,95 @@ TEST_F(DropReadingTest, ADroppedFileThatCannotBeReadEndsTheDropAndKeepsTheReport
     }
 }
 
-// Many small files: each is a disk that is not AmigaDOS, reported in four lines.
+// Many small files, each a disk that is not AmigaDOS (reported in four lines): in a folder,
+// and as the members of one zip, which is one job however many images it holds.
 class LongDropReadingTest : public ::testing::Test {
 protected:
     static constexpr int kImages = 2000;
 
     void SetUp() override {
         std::filesystem::create_directories(dir.path() / "many");
+        testing::ArchiveFile zip(dir.path() / "many.zip", ArchiveKind{"zip", ""});
         for (int i = 0; i < kImages; ++i) {
-            dir.writeBytes("many/" + std::to_string(100000 + i) + ".adf", "x");
+            const std::string name = std::to_string(100000 + i) + ".adf";
+            dir.writeBytes("many/" + name, "x");
+            zip.add(name, "x");
         }
+        zip.close();
         folder = (dir.path() / "many").string();
+        archive = (dir.path() / "many.zip").string();
     }
+
+    // Each long drop: the folder, and the zip alone.
+    std::vector<std::string> drops() const { return {folder, archive}; }
 
     TempDir dir;
     std::string folder;
+    std::string archive;
 };
 
 TEST_F(LongDropReadingTest, CancelStopsTheReadingAndKeepsTheReportsSoFarInOrder) {
-    Mailbox mailbox;
-    DropReading reading({folder}, ReportOptions{}, mailbox.poster());
-    waitForImages(reading, 100);
-    reading.cancel();
-    const DropResult result = takeToEnd(reading, mailbox, reading.takeReports());
-    EXPECT_TRUE(result.summary.cancelled);
-    EXPECT_FALSE(result.summary.fileError);
-    ASSERT_FALSE(result.reports.empty());
-    // Reading waits for the window once enough are waiting; this window took none before cancelling.
-    EXPECT_LE(result.reports.size(), DropReading::kMostWaiting);
-    EXPECT_TRUE(quarrowListJ1({folder}).starts_with(listingOf(result.reports)));
+    for (const std::string& dropped : drops()) {
+        Mailbox mailbox;
+        DropReading reading({dropped}, ReportOptions{}, mailbox.poster());
+        waitForImages(reading, 100);
+        reading.cancel();
+        const DropResult result = takeToEnd(reading, mailbox, reading.takeReports());
+        EXPECT_TRUE(result.summary.cancelled) << dropped;
+        EXPECT_FALSE(result.summary.fileError) << dropped;
+        ASSERT_FALSE(result.reports.empty()) << dropped;
+        // Reading waits for the window once enough are waiting; this window took none before cancelling.
+        EXPECT_LE(result.reports.size(), DropReading::kMostWaiting) << dropped;
+        EXPECT_TRUE(quarrowListJ1({dropped}).starts_with(listingOf(result.reports))) << dropped;
+    }
 }
 
+// The window hears of the first reports at once, also of an archive's, whose job has not
+// ended: told once, it is not told again until it takes them.
 TEST_F(LongDropReadingTest, TheWindowIsToldOnceUntilItTakesAndReadingWaitsForIt) {
-    Mailbox mailbox;
-    DropReading reading({folder}, ReportOptions{}, mailbox.poster());
-    waitForImages(reading, DropReading::kMostWaiting);
-    EXPECT_EQ(mailbox.posts(), 1u);
-    EXPECT_EQ(reading.progress().imagesRead, DropReading::kMostWaiting);
-    const DropResult result = takeToEnd(reading, mailbox);
-    EXPECT_EQ(result.reports.size(), static_cast<std::size_t>(kImages));
-    EXPECT_EQ(result.progress.total, static_cast<std::size_t>(kImages));
-    EXPECT_FALSE(result.summary.cancelled);
+    for (const std::string& dropped : drops()) {
+        const HangGuard guard("a long drop of " + dropped, 60s);
+        Mailbox mailbox;
+        DropReading reading({dropped}, ReportOptions{}, mailbox.poster());
+        waitForImages(reading, DropReading::kMostWaiting);
+        mailbox.waitForPost();
+        EXPECT_EQ(mailbox.posts(), 1u) << dropped;
+        const DropProgress waiting = reading.progress();
+        EXPECT_EQ(waiting.imagesRead, DropReading::kMostWaiting) << dropped;
+        if (dropped == archive) {
+            EXPECT_EQ(waiting.filesRead, 0u) << "the archive's images are counted as they are read";
+        }
+        std::vector<DropReport> first = reading.takeReports();
+        EXPECT_EQ(first.size(), DropReading::kMostWaiting) << dropped;
+        const DropResult result = takeToEnd(reading, mailbox, std::move(first));
+        EXPECT_EQ(result.reports.size(), static_cast<std::size_t>(kImages)) << dropped;
+        EXPECT_EQ(listingOf(result.reports), quarrowListJ1({dropped})) << dropped;
+        EXPECT_EQ(result.progress.total, dropped == archive ? 1u : static_cast<std::size_t>(kImages)) << dropped;
+        EXPECT_EQ(result.progress.filesRead, result.progress.total) << dropped;
+        EXPECT_FALSE(result.summary.cancelled) << dropped;
+    }
 }
 
 TEST_F(LongDropReadingTest, DestroyingTheReadingAtAnyPointEndsItsThreads) {
     Mailbox mailbox;
-    // While the folder is walked, while reading waits for a window that never takes, and
-    // after a first take.
-    {
-        const HangGuard guard("destroying a reading at its start", 30s);
-        DropReading reading({folder, folder}, ReportOptions{}, mailbox.poster());
-    }
-    {
-        const HangGuard guard("destroying a reading that waits for the window", 30s);
-        DropReading reading({folder, folder}, ReportOptions{}, mailbox.poster());
-        waitForImages(reading, DropReading::kMostWaiting);
-    }
-    {
-        const HangGuard guard("destroying a reading after a take", 30s);
-        DropReading reading({folder, folder}, ReportOptions{}, mailbox.poster());
-        waitForImages(reading, 1);
-        EXPECT_FALSE(reading.takeReports().empty());
+    for (const std::string& dropped : drops()) {
+        // While the folder is walked, while reading waits for a window that never takes, and
+        // after a first take.
+        {
+            const HangGuard guard("destroying a reading at its start", 30s);
+            DropReading reading({dropped, dropped}, ReportOptions{}, mailbox.poster());
+        }
+        {
+            const HangGuard guard("destroying a reading that waits for the window", 30s);
+            DropReading reading({dropped, dropped}, ReportOptions{}, mailbox.poster());
+            waitForImages(reading, DropReading::kMostWaiting);
+        }
+        {
+            const HangGuard guard("destroying a reading after a take", 30s);
+            DropReading reading({dropped, dropped}, ReportOptions{}, mailbox.poster());
+            waitForImages(reading, 1);
+            EXPECT_FALSE(reading.takeReports().empty());
+        }
     }
 }
 
@@ -294,14 +322,14 @@ struct ErrorsTextCase {
     std::string text;
 };
 
-TEST(InsideErrorsText, CountsTheImagesAndNamesTheFirstFew) {
+TEST(InsideErrorsText, CountsWhatCouldNotBeReadAndNamesTheFirstFew) {
     const ErrorsTextCase cases[] = {
         {0, {}, ""},
-        {1, {"/d/a.adf: File not found"}, "1 image could not be read:\n/d/a.adf: File not found"},
+        {1, {"/d/a.zip: Damaged archive"}, "1 file, folder or member could not be read:\n/d/a.zip: Damaged archive"},
         {7,
          {"/d/1.adf: e", "/d/2.adf: e", "/d/3.adf: e", "/d/4.adf: e", "/d/5.adf: e"},
-         "7 images could not be read:\n/d/1.adf: e\n/d/2.adf: e\n/d/3.adf: e\n/d/4.adf: e\n/d/5.adf: e\n"
-         "...and 2 more."},
+         "7 files, folders or members could not be read:\n/d/1.adf: e\n/d/2.adf: e\n/d/3.adf: e\n/d/4.adf: e\n"
+         "/d/5.adf: e\n...and 2 more."},
     };
     for (const ErrorsTextCase& each : cases) {
         DropSummary summary;

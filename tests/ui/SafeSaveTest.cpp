@@ -88,6 +88,25 @@ private:
     mode_t old_;
 };
 
+// A descriptor the test opened, closed when it ends.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() { close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int get() const { return fd_; }
+    void close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+};
+
 const std::string kOldListing = "old listing\r\n" + std::string(5000, 'o');
 
 // ---- full file systems ----
@@ -356,26 +375,60 @@ TEST_P(SafeSaveThroughLinks, WritesWhereTheLinksLeadAndKeepsThem) {
 INSTANTIATE_TEST_SUITE_P(Links, SafeSaveThroughLinks, ::testing::ValuesIn(kLinkCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// ---- devices and FIFOs: written into, never replaced ----
+// A chain of links as long as the kernel follows in one lookup (40), and one link longer:
+// the save follows as far as open() does, no further, and a refused chain leaves every link
+// and the file as they were.
+struct ChainCase {
+    int links;
+    bool saved;
+};
 
-// A descriptor the test opened, closed when it ends.
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() { close(); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int get() const { return fd_; }
-    void close() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+void PrintTo(const ChainCase& given, std::ostream* out) { *out << given.links << " links"; }
+
+class SafeSaveThroughAChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(SafeSaveThroughAChain, FollowsAsManyLinksAsTheKernel) {
+    const ChainCase& given = GetParam();
+    const TempDir folder;
+    fs::create_directory(folder.path() / "links");
+    fs::create_directory(folder.path() / "real");
+    const fs::path file = folder.path() / "real" / "results.txt";
+    writeBytes(file, kOldListing);
+    // link1 -> link2 -> ... -> linkN -> ../real/results.txt
+    const auto linkName = [](int n) { return "link" + std::to_string(n); };
+    for (int n = 1; n < given.links; ++n) {
+        fs::create_symlink(linkName(n + 1), folder.path() / "links" / linkName(n));
+    }
+    fs::create_symlink("../real/results.txt", folder.path() / "links" / linkName(given.links));
+    const fs::path first = folder.path() / "links" / linkName(1);
+    // What any program opening the name meets.
+    {
+        const OpenFile opened(::open(first.c_str(), O_RDONLY | O_CLOEXEC));
+        const int openError = errno;
+        EXPECT_EQ(opened.get() >= 0, given.saved) << "open() says " << std::strerror(openError);
     }
 
-private:
-    int fd_;
-};
+    const std::error_code error = writeFileReplacing(first, "new\r\n");
+
+    if (given.saved) {
+        EXPECT_FALSE(error) << error.message();
+        EXPECT_EQ(readBytes(file), "new\r\n");
+    } else {
+        EXPECT_EQ(error, std::errc::too_many_symbolic_link_levels) << error.message();
+        EXPECT_EQ(readBytes(file), kOldListing);
+    }
+    EXPECT_EQ(namesIn(folder.path() / "real"), std::vector<std::string>{"results.txt"});
+    EXPECT_EQ(namesIn(folder.path() / "links").size(), static_cast<std::size_t>(given.links));
+    for (int n = 1; n <= given.links; ++n) {
+        EXPECT_TRUE(fs::is_symlink(folder.path() / "links" / linkName(n))) << linkName(n);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SafeSaveThroughAChain,
+                         ::testing::Values(ChainCase{40, true}, ChainCase{41, false}),
+                         [](const auto& test) { return std::to_string(test.param.links) + "Links"; });
+
+// ---- devices and FIFOs: written into, never replaced ----
 
 // Everything the FIFO holds now, without waiting for more.
 std::string drain(int fd) {
@@ -493,6 +546,32 @@ TEST(SafeSave, DeviceIsWrittenIntoAndStays) {
         EXPECT_EQ(info.st_rdev, ::makedev(1, 3)) << target;
         EXPECT_EQ(kindOf(link), "link to " + device.string());
         EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"null", "results.txt"}));
+    }
+}
+
+// A block device is a whole disk: a listing must neither be written onto it nor take its
+// name. The node is made in the test's folder with a number no driver here answers (240 is
+// for local use), so that even a save that wrongly opened it could write nowhere.
+TEST(SafeSave, BlockDeviceIsRefusedAndStays) {
+    const TempDir folder;
+    const fs::path device = folder.path() / "disk";
+    const dev_t number = ::makedev(240, 0);
+    if (::mknod(device.c_str(), S_IFBLK | 0644, number) != 0) {
+        GTEST_SKIP() << "cannot make a device node here (needs root): " << std::strerror(errno);
+    }
+    if (const OpenFile live(::open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)); live.get() >= 0) {
+        GTEST_SKIP() << "block device 240,0 has a driver on this machine: not written near";
+    }
+    const fs::path link = folder.path() / "results.txt";
+    fs::create_symlink("disk", link);
+    for (const fs::path& target : {device, link}) {
+        EXPECT_EQ(writeFileReplacing(target, kOldListing), std::errc::operation_not_supported) << target;
+        struct stat info {};
+        ASSERT_EQ(::lstat(device.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISBLK(info.st_mode)) << target;
+        EXPECT_EQ(info.st_rdev, number) << target;
+        EXPECT_EQ(kindOf(link), "link to disk");
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"disk", "results.txt"}));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "ImageBuilder.h"
 #include "Process.h"
 #include "TempDir.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -180,6 +182,14 @@ private:
         std::filesystem::copy_file(LHA_FIXTURE, root / "set" / "old.lha");
         writeArchive(root / "set" / "Zeta.tar.bz2", ArchiveKind{"pax", "bzip2"}, {Member{"games.adf", games}});
         writeArchive(root / "set" / "Zeta.tar.xz", ArchiveKind{"pax", "xz"}, {Member{"w/work.adf", bytesOf(workImage())}});
+        // Images in an xz or bzip2 stream, found by name as on Linux.
+        writeArchive(root / "set" / "g.adf.xz", ArchiveKind{"raw", "xz"}, {Member{"image", games}});
+        writeArchive(root / "set" / "h.adf.bz2", ArchiveKind{"raw", "bzip2"}, {Member{"image", games}});
+        // An LhA archive whose second name is Latin-1, as Amiga LhA stores names.
+        std::filesystem::copy_file(std::string(FIXTURE_DIR) + "/latin1-names.lha", root / "latin1-names.lha");
+        // A link that leads to itself, in a folder of its own.
+        std::filesystem::create_directory(root / "loops");
+        std::filesystem::create_symlink("loop.adf", root / "loops" / "loop.adf");
 
         // Cut in the middle: neither its central directory nor its second member is there.
         const std::filesystem::path whole = root / "whole.zip";
@@ -392,7 +402,10 @@ INSTANTIATE_TEST_SUITE_P(Options, WineCommandOptions,
                                            std::vector<std::string>{"--no-list", "--crlf"},
                                            std::vector<std::string>{"--ndos-only"},
                                            std::vector<std::string>{"-j", "1"},
-                                           std::vector<std::string>{"--jobs", "4", "--no-label"}));
+                                           std::vector<std::string>{"--jobs", "4", "--no-label"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& options) {
+                             return options.param.empty() ? std::string("no_options") : quarrow::testing::testName(options.param);
+                         });
 
 // The paths themselves, written out: members and folder entries below what was typed
 // with '\', also in an error line, and a folder typed with '/' kept as typed.
@@ -407,6 +420,8 @@ TEST_F(WineCommand, ShowMembersAndFolderEntriesWithBackslashes) {
               "\nset/b.adf\n"
               "\nset/caf\xC3\xA9 \xE2\x98\x83\\inner.adz\n"
               "\nset/d.dms\n"
+              "\nset/g.adf.xz\n"
+              "\nset/h.adf.bz2\n"
               "\nset/old.lha\\games.adf\n"
               "\nset/old.lha\\blank.adf\n\n        Not a standard AmigaDOS disk\n"
               "\nset/old.lha\\disks\\work.adf\n"
@@ -418,12 +433,15 @@ TEST_F(WineCommand, ShowMembersAndFolderEntriesWithBackslashes) {
 // Member names beyond ASCII come out as UTF-8, as Windows paths do: a tar's bytes as they
 // are where they are UTF-8, else read as Latin-1, and a 7z's UTF-16 names.
 TEST_F(WineCommand, ShowMemberNamesAsUtf8) {
-    const ProcessResult result = windowsList({"--no-label", "--no-list", "names.tar", "names.7z"});
+    const ProcessResult result = windowsList({"--no-label", "--no-list", "names.tar", "names.7z", "latin1-names.lha"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out,
               "\nnames.tar\\L\xC3\xA4tin.adf\n"
               "\nnames.tar\\\xC3\x84rger \xE2\x98\x83.adf\n"
-              "\nnames.7z\\Spiele\\\xC3\x84rger \xE2\x98\x83.adf\n");
+              "\nnames.7z\\Spiele\\\xC3\x84rger \xE2\x98\x83.adf\n"
+              "\nlatin1-names.lha\\a.adf\n"
+              "\nlatin1-names.lha\\\xC3\x84rger.adf\n"
+              "\nlatin1-names.lha\\z.adf\n\n        Not a standard AmigaDOS disk\n");
 }
 
 // One JSON object per image, on four threads: the same objects as on Linux, the paths but
@@ -450,7 +468,8 @@ TEST_F(WineCommand, JsonOnSeveralThreadsGivesTheSameObjects) {
 // An image, a gzipped image or an archive from standard input, read as bytes: a gzip stream
 // holds the bytes text mode would change (CR LF, Ctrl-Z).
 TEST_F(WineCommand, ReadsStandardInputAsOnLinux) {
-    for (const char* file : {"games.adf", "games.adz", "disks.zip", "games.dms"}) {
+    // A 7z too: redirected from a file, standard input is read as that file.
+    for (const char* file : {"games.adf", "games.adz", "disks.zip", "disks.7z", "games.dms"}) {
         ProcessOptions input;
         input.stdinFile = (dir.path() / file).string();
         const ProcessResult onLinux = linuxList({"--no-label", "-"}, input);
@@ -518,9 +537,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   1},
                       FailureCase{"a damaged archive in a folder", {"--no-label", "broken", "games.adz"}, 1},
                       FailureCase{"a cut DMS file between DMS files", {"--no-list", "games.dms", "cut.dms", "dms"}, 1},
+                      FailureCase{"a link that leads to itself", {"loops/loop.adf", "games.adf"}, 1},
                       FailureCase{"unknown option", {"--bogus", "games.adf"}, 2},
-                      FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"help", {"--help"}, 0},
-                      FailureCase{"version", {"--version"}, 0}));
+                      FailureCase{"no file", {"--crlf"}, 2}, FailureCase{"version", {"--version"}, 0}),
+    quarrow::testing::namedBy(&FailureCase::what));
 
 struct WildcardCase {
     const char* what;
@@ -573,7 +593,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"sub/inner.adf", "order/B1.adf"},
                      0},
         WildcardCase{"no match, then a file", {"*.xyz", "games.adf"}, {"*.xyz", "games.adf"}, 1},
-        WildcardCase{"a pattern after -- is a file", {"--", "order/a*"}, {"--", "order/a3.adf"}, 0}));
+        WildcardCase{"a pattern after -- is a file", {"--", "order/a*"}, {"--", "order/a3.adf"}, 0}),
+    quarrow::testing::namedBy(&WildcardCase::what));
 
 struct InvalidNameCase {
     const char* what;
@@ -596,12 +617,39 @@ INSTANTIATE_TEST_SUITE_P(
     Names, WineCommandInvalidNames,
     ::testing::Values(InvalidNameCase{"double quote", "a\"b.adf", "quarrow-list: a\"b.adf: Invalid filename\n"},
                       InvalidNameCase{"wildcard in the folder", "s*b/inner.adf",
-                                      "quarrow-list: s*b/inner.adf: Invalid filename\n"}));
+                                      "quarrow-list: s*b/inner.adf: Invalid filename\n"}),
+    quarrow::testing::namedBy(&InvalidNameCase::what));
 
 TEST_F(WineCommand, WildcardKeepsBackslashesAsTyped) {
     const ProcessResult onWindows = windowsList({"--no-list", "--no-label", "sub\\*.adf"});
     EXPECT_EQ(onWindows.exitStatus, 0);
     EXPECT_EQ(onWindows.out, "\nsub\\inner.adf\n");
+}
+
+// The help is the Linux command's but for how members show on Windows and a paragraph on the
+// wildcards the program expands, and it and the usage message fit a console of 80 columns.
+TEST_F(WineCommand, HelpTellsOfBackslashesAndWildcardsIn80Columns) {
+    const ProcessResult help = windowsList({"--help"});
+    ASSERT_EQ(help.exitStatus, 0) << help.err;
+    std::string expected = linuxList({"--help"}).out;
+    const std::size_t member = expected.find("ARCHIVE/MEMBER");
+    const std::size_t options = expected.find("\n  --no-label");
+    ASSERT_TRUE(member != std::string::npos && options != std::string::npos) << expected;
+    expected.insert(options + 1,
+                    "A FILE whose last part holds * or ? stands for the files and folders it\n"
+                    "matches in that folder (not . and ..), sorted by name ignoring case, each\n"
+                    "with the folder part as typed; one that matches nothing is reported as\n"
+                    "\"File not found\". A * or ? in a folder part is not expanded.\n"
+                    "\n");
+    expected.replace(member, 14, "ARCHIVE\\MEMBER");
+    EXPECT_EQ(help.out, expected);
+    const ProcessResult usage = windowsList({});
+    EXPECT_EQ(usage.exitStatus, 2);
+    std::istringstream lines(help.out + usage.err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << "a line of " << line.size() << " columns: " << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << "a CR that text mode made up: " << line;
+    }
 }
 
 }  // namespace

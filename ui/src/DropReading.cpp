@@ -15,12 +15,15 @@
 
 namespace quarrow::ui {
 
+// What failed may be an image, an archive as a whole, a member or a folder, so the count
+// names all three kinds rather than images.
 std::string insideErrorsText(const DropSummary& summary) {
     if (summary.insideErrors == 0) {
         return {};
     }
     std::string text = std::to_string(summary.insideErrors);
-    text.append(summary.insideErrors == 1 ? " image could not be read:" : " images could not be read:");
+    text.append(summary.insideErrors == 1 ? " file, folder or member could not be read:"
+                                          : " files, folders or members could not be read:");
     for (const std::string& line : summary.firstInsideErrors) {
         text.append("\n").append(line);
     }
@@ -37,8 +40,9 @@ struct DropReading::State {
     // The reading thread's whole work, and the counting thread's.
     void read(const std::vector<std::string>& files, ReportOptions options);
     void countJobs(const std::vector<std::string>& files);
-    // On the reading thread: the items of one job, in order.
-    void take(collection::Items& items);
+    // On the reading thread: each item as it is read, and the end of each job.
+    void take(collection::Item& item);
+    void endJob();
     void setTotal(std::size_t total);
     void fail(std::string message);
     void finish();
@@ -62,35 +66,41 @@ struct DropReading::State {
     std::jthread reading;
 };
 
-void DropReading::State::take(collection::Items& items) {
+void DropReading::State::take(collection::Item& item) {
     std::unique_lock lock(mutex);
-    for (collection::Item& item : items) {
-        roomFreed.wait(lock, [this] { return waiting.size() < kMostWaiting || stop; });
-        // Whatever comes after a cancel or a dropped file's error is left out.
-        if (stop) {
-            break;
-        }
-        ++progress.imagesRead;
-        progress.currentPath = item.path;
-        switch (item.errorPlace) {
-        case collection::ErrorPlace::None:
-            // Images the options leave out have no lines.
-            if (!item.lines.empty()) {
-                waiting.push_back(DropReport{std::move(item.path), std::move(item.lines)});
-            }
-            break;
-        case collection::ErrorPlace::Inside:
-            ++summary.insideErrors;
-            if (summary.firstInsideErrors.size() < kErrorsShown) {
-                summary.firstInsideErrors.push_back(item.path + ": " + item.error);
-            }
-            break;
-        case collection::ErrorPlace::Argument:
-            summary.fileError = withFullStop(item.error);
-            stop = true;
-            break;
-        }
+    roomFreed.wait(lock, [this] { return waiting.size() < kMostWaiting || stop; });
+    // Whatever comes after a cancel or a dropped file's error is left out.
+    if (stop) {
+        return;
     }
+    ++progress.imagesRead;
+    progress.currentPath = item.path;
+    switch (item.errorPlace) {
+    case collection::ErrorPlace::None:
+        // Images the options leave out have no lines.
+        if (!item.lines.empty()) {
+            waiting.push_back(DropReport{std::move(item.path), std::move(item.lines)});
+        }
+        break;
+    case collection::ErrorPlace::Inside:
+        ++summary.insideErrors;
+        if (summary.firstInsideErrors.size() < kErrorsShown) {
+            summary.firstInsideErrors.push_back(item.path + ": " + item.error);
+        }
+        break;
+    case collection::ErrorPlace::Argument:
+        summary.fileError = withFullStop(item.error);
+        stop = true;
+        break;
+    }
+    // As each report comes, not once its job ends: an archive of many images fills the
+    // listing while it is read, and the window hears of reports before reading waits for
+    // it to take them.
+    tell(lock);
+}
+
+void DropReading::State::endJob() {
+    std::unique_lock lock(mutex);
     ++progress.filesRead;
     tell(lock);
 }
@@ -134,9 +144,11 @@ void DropReading::State::read(const std::vector<std::string>& files, ReportOptio
         format.options = options;
         format.asLines = true;
         collection::JobSource source(files);
+        collection::OrderedRunner::Output output;
+        output.item = [this](collection::Item& item) { take(item); };
+        output.jobEnded = [this] { endJob(); };
         // One thread per core, as quarrow-list's default.
-        collection::OrderedRunner(0, format).run(
-            source, [this](collection::Items& items) { take(items); }, stop);
+        collection::OrderedRunner(0, format).run(source, output, stop);
     } catch (...) {
         fail(messageOf(std::current_exception()));
     }

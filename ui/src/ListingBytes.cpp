@@ -1,5 +1,6 @@
 #include "quarrow/ui/ListingBytes.h"
 
+#include "quarrow/ControlCharacters.h"
 #include "quarrow/Utf8.h"
 
 #include <array>
@@ -135,8 +136,7 @@ int escapedByte(std::u16string_view text) {
 }  // namespace
 
 bool showsAsItself(char32_t codePoint) {
-    const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
-    return !control && !isFormatCharacter(codePoint) && codePoint != kLineSeparator &&
+    return !isControlCharacter(codePoint) && !isFormatCharacter(codePoint) && codePoint != kLineSeparator &&
            codePoint != kParagraphSeparator && !utf8::isSurrogate(codePoint) && !isNonCharacter(codePoint) &&
            codePoint <= 0x10FFFF;
 }

@@ -28,6 +28,8 @@ std::string memberName(archive_entry* entry) {
     return {};
 }
 
+std::string memberNameFromBytes(std::string bytes) { return bytes; }
+
 std::string childReportPath(std::string_view folderPath, std::string_view shownName) {
     std::string path(folderPath);
     if (!path.ends_with(kPathSeparator)) {
@@ -118,9 +120,50 @@ Utf8MemberNames::~Utf8MemberNames() {
     }
 }
 
-int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize) {
-    // libarchive opens read-only (O_RDONLY), and seeks where the format allows.
-    return archive_read_open_filename(reader, path.c_str(), blockSize);
+InputFile::~InputFile() {
+    if (handle_ >= 0) {
+        ::close(static_cast<int>(handle_));  // read-only: nothing a failed close could lose
+    }
+}
+
+std::string InputFile::open(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        return "Invalid filename";
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return messageForErrno(errno);
+    }
+    handle_ = fd;
+    return {};
+}
+
+bool InputFile::openStandardInput() {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode) || ::lseek(STDIN_FILENO, 0, SEEK_CUR) != 0) {
+        return false;
+    }
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
+std::ptrdiff_t InputFile::read(std::span<std::uint8_t> into, std::string& failure) {
+    ssize_t got = -1;
+    do {
+        got = ::read(static_cast<int>(handle_), into.data(), into.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        failure = messageForErrno(errno);
+    }
+    return got;
+}
+
+std::int64_t InputFile::seek(std::int64_t offset, int whence) {
+    return ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), whence);
 }
 
 std::optional<std::string> standardInputFile() {

@@ -56,6 +56,18 @@ std::string memberName(archive_entry* entry) {
     return bytes != nullptr ? bytes : std::string();
 }
 
+std::string memberNameFromBytes(std::string bytes) {
+    if (win32::widenUtf8(bytes)) {
+        return bytes;
+    }
+    std::wstring latin1;
+    latin1.reserve(bytes.size());
+    for (const char byte : bytes) {
+        latin1.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
+    }
+    return win32::narrowToUtf8(latin1);
+}
+
 std::string childReportPath(std::string_view folderPath, std::string_view shownName) {
     std::string path(folderPath);
     if (path.empty() || !isSeparator(path.back())) {
@@ -122,17 +134,66 @@ std::size_t peekFileStart(const std::string& path, std::span<std::uint8_t> start
 Utf8MemberNames::Utf8MemberNames() = default;
 Utf8MemberNames::~Utf8MemberNames() = default;
 
-int openArchiveFile(archive* reader, const std::string& path, std::size_t blockSize) {
-    const std::optional<std::wstring> wide = win32::widenUtf8(path);
-    if (!wide) {
-        archive_set_error(reader, EINVAL, "Invalid file name");
-        return ARCHIVE_FATAL;
+InputFile::~InputFile() {
+    if (handle_ != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));
     }
-    // libarchive opens read-only and seeks where the format allows.
-    return archive_read_open_filename_w(reader, wide->c_str(), blockSize);
 }
 
-std::optional<std::string> standardInputFile() { return std::nullopt; }  // read as a stream
+std::string InputFile::open(const std::string& path) {
+    const std::optional<std::wstring> wide = win32::widenUtf8(path);
+    if (!wide) {
+        return messageForWindowsError(ERROR_NO_UNICODE_TRANSLATION);
+    }
+    // Shares reading, writing and deleting: the open denies nothing to other programs.
+    const HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return messageForWindowsError(GetLastError());
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    return {};
+}
+
+bool InputFile::openStandardInput() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    LARGE_INTEGER position{};
+    if (input == INVALID_HANDLE_VALUE || input == nullptr || GetFileType(input) != FILE_TYPE_DISK ||
+        !SetFilePointerEx(input, LARGE_INTEGER{}, &position, FILE_CURRENT) || position.QuadPart != 0) {
+        return false;
+    }
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(copy);
+    return true;
+}
+
+std::ptrdiff_t InputFile::read(std::span<std::uint8_t> into, std::string& failure) {
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), into.data(), wanted, &got, nullptr)) {
+        failure = messageForWindowsError(GetLastError());
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(got);
+}
+
+std::int64_t InputFile::seek(std::int64_t offset, int whence) {
+    const DWORD method = whence == SEEK_SET ? FILE_BEGIN : whence == SEEK_CUR ? FILE_CURRENT : FILE_END;
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), distance, &position, method)) {
+        return -1;
+    }
+    return position.QuadPart;
+}
+
+// Read through the handle itself (InputFile::openStandardInput): a redirected handle need
+// not have a name to open anew (wine's, made from the file it was given, has none).
+std::optional<std::string> standardInputFile() { return std::nullopt; }
 
 std::ptrdiff_t readStandardInput(std::span<std::uint8_t> into, int& errorCode) {
     static const bool binary = _setmode(_fileno(stdin), _O_BINARY) != -1;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -86,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
                       return path;
                   },
                   "Invalid filename", ENAMETOOLONG},
+        ErrorCase{"a link that leads to itself",
+                  [](const TempDir& d) {
+                      const std::filesystem::path loop = d.path() / "loop.adf";
+                      std::filesystem::create_symlink(loop.filename(), loop);
+                      return loop.string();
+                  },
+                  "Too many levels of symbolic links", ELOOP},
         ErrorCase{"a socket, which cannot be opened as a file",
                   [](const TempDir& d) {
                       const std::string path = (d.path() / "socket").string();
@@ -99,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ::close(fd);
                       return path;
                   },
-                  "I/O error 6", ENXIO}));
+                  "I/O error 6", ENXIO}),
+    quarrow::testing::namedBy(&ErrorCase::what));
 
 TEST(IoErrorMessages, FollowTheTable) {
     EXPECT_EQ(messageForErrno(ENOENT), "File not found");

@@ -11,6 +11,7 @@
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"case and accents", "", {"\xE4pfel", "apfel", "Apfelb", "APFEL", "\xC4pfel", "\xE6on", "aeon"}},
         SortCase{"Swedish a-umlaut after z", "sv-SE", {"\xE4", "z", "a", "\xE5", "\xF6", "o"}},
         SortCase{"a locale that moves every entry", "sv-SE", joined(numbered("\xE4", 20), numbered("b", 20))},
-        SortCase{"control and high bytes", "", {"\x01x", "x\x7F", "\xA0y", "\xFFz", "\xD7", "\xF7", "\x1B"}}));
+        SortCase{"control and high bytes", "", {"\x01x", "x\x7F", "\xA0y", "\xFFz", "\xD7", "\xF7", "\x1B"}}),
+    quarrow::testing::namedBy(&SortCase::what));
 
 }  // namespace
 }  // namespace quarrow

@@ -12,6 +12,7 @@
 #include "ImageBuilder.h"
 #include "TempDir.h"
 #include "quarrow/ADF_file_routines.h"
+#include "TestName.h"
 
 namespace quarrow {
 namespace {
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"a folder", [](const TempDir& d) { return utf8(d.path()); }, "File access denied",
                   ERROR_ACCESS_DENIED},
         ErrorCase{"a path that is not UTF-8", [](const TempDir& d) { return utf8(d.path()) + "\\caf\xE9.adf"; },
-                  "I/O error 1113", ERROR_NO_UNICODE_TRANSLATION}));
+                  "I/O error 1113", ERROR_NO_UNICODE_TRANSLATION}),
+    quarrow::testing::namedBy(&ErrorCase::what));
 
 TEST_F(Win32Load, FileHeldWithoutSharingIsASharingViolation) {
     const std::string path = dir.write("held.adf", gamesDisk());
@@ -152,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\" + std::string(120, 'c') +
                              ".adf"; }},
         PathCase{"forward slashes and longer than MAX_PATH",
-                 [] { return std::string(150, 'd') + "/" + std::string(150, 'e') + "/disk.adf"; }}));
+                 [] { return std::string(150, 'd') + "/" + std::string(150, 'e') + "/disk.adf"; }}),
+    quarrow::testing::namedBy(&PathCase::what));
 
 TEST_F(Win32Load, DeviceLoadsAsAnEmptyImage) {
     reader->loadFile(dir.write("good.adf", gamesDisk()));

@@ -1,8 +1,10 @@
 #pragma once
 // What reading one job gives: an ordered list of items, each an image's report or an error.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quarrow/Report.h"
@@ -24,6 +26,20 @@ struct Item {
 };
 
 using Items = std::vector<Item>;
+
+// Where a job's items go, one by one as they are made and in order: written out at once,
+// handed to another thread or collected, so that a large archive is never held whole.
+class ItemSink {
+public:
+    using Take = std::function<void(Item&&)>;
+    explicit ItemSink(Take take) : take_(std::move(take)) {}
+
+    // Named as a vector's, so that code that fills either reads the same.
+    void push_back(Item&& item) { take_(std::move(item)); }
+
+private:
+    Take take_;
+};
 
 // How each image is written into Item::text.
 struct ItemFormat {

@@ -16,6 +16,10 @@ Item imageItem(const TADFlib& reader, std::string path, const ItemFormat& format
 
 Item errorItem(std::string path, std::string message, ErrorPlace place);
 
+// The same image's item (or error) made for format, shown under another path: a second name
+// of one file, such as a tar archive's hard link.
+Item renamedItem(const Item& item, std::string path, const ItemFormat& format);
+
 // Appends text as a JSON string: valid UTF-8 is kept, every other byte becomes U+FFFD.
 void appendJsonUtf8String(std::string& out, std::string_view text);
 // Appends Latin-1 text (names and labels on the disk) as a JSON string.

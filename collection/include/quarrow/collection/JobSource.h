@@ -4,10 +4,10 @@
 //
 // A folder's entries are visited sorted by name under the user's collation (the one the
 // listing's keys use), names that collate equal by their bytes, and subfolders are entered
-// where they sort. Found by name (any case): .adf .adz .adf.gz .dms .zip .7z .lha .lzh .tar
-// .tgz .tar.gz .tar.bz2 .tar.xz; other files are skipped. Symbolic links are followed, but a
-// folder is entered once per argument, so link loops end. A folder that cannot be read gives a
-// WalkError job and the walk goes on.
+// where they sort. Found by name (any case): .adf .adz .adf.gz .adf.xz .adf.bz2 .dms .zip .7z
+// .lha .lzh .tar .tgz .tar.gz .tar.bz2 .tar.xz; other files are skipped. Symbolic links are
+// followed, but a folder is entered once per argument, so link loops end. A folder that cannot
+// be read, and an entry that cannot be looked at, give a WalkError job and the walk goes on.
 
 #include <cstdint>
 #include <filesystem>
@@ -46,6 +46,7 @@ private:
         std::string name;  // as the report path shows it
         std::filesystem::path path;
         bool folder;
+        std::string error;  // why it cannot be looked at; empty when it can
     };
     struct Folder {
         std::string reportPath;
