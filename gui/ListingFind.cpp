@@ -72,6 +72,9 @@ ListingFind::ListingFind(QPlainTextEdit& listing, Prompts& prompts, QWidget& win
     countLater_.setSingleShot(true);
     countLater_.setInterval(0);
     connect(&countLater_, &QTimer::timeout, this, &ListingFind::updateCount);
+    appendedLater_.setSingleShot(true);
+    appendedLater_.setInterval(0);
+    connect(&appendedLater_, &QTimer::timeout, this, &ListingFind::takeAppendedText);
     copyWholeListing();
     connect(listing_.document(), &QTextDocument::contentsChange, this, &ListingFind::followListing);
 }
@@ -147,6 +150,7 @@ void ListingFind::find(ui::FindDirection direction) {
         showDialog();
         return;
     }
+    takeAppended();
     const QString text = dialog_->text();
     const QTextCursor cursor = listing_.textCursor();
     const int from = direction == ui::FindDirection::Down ? cursor.selectionEnd() : cursor.selectionStart();
@@ -175,6 +179,7 @@ void ListingFind::showCount() {
     if (!dialog_ || !enabled_) {
         return;
     }
+    takeAppended();
     const QString text = dialog_->text();
     dialog_->showCount(text.isEmpty()
                            ? QString()
@@ -206,7 +211,20 @@ void ListingFind::takeChange(int position, int removed, int added) {
     const int beyond = std::max(0, position + added - length);
     added -= beyond;
     removed -= beyond;
-    if (position < 0 || added < 0 || removed < 0 || static_cast<std::size_t>(position) > search_.size()) {
+    const bool appendedAtEnd = position >= 0 && removed == 0 && added > 0 && position + added == length;
+    if (appendedAtEnd && (appendedFrom_ || static_cast<std::size_t>(position) == search_.size())) {
+        // A drop appends its reports one by one: they are taken together.
+        if (!appendedFrom_) {
+            appendedFrom_ = position;
+        }
+        appendedLater_.start();
+        return;
+    }
+    if (appendedFrom_) {
+        // An edit while appended text waits: the document no longer shows that text alone.
+        appendedFrom_.reset();
+        copyWholeListing();
+    } else if (position < 0 || added < 0 || removed < 0 || static_cast<std::size_t>(position) > search_.size()) {
         copyWholeListing();
     } else {
         search_.replace(static_cast<std::size_t>(position), static_cast<std::size_t>(removed),
@@ -218,7 +236,29 @@ void ListingFind::takeChange(int position, int removed, int added) {
     scheduleCount();
 }
 
+void ListingFind::takeAppendedText() {
+    handled([this] { takeAppended(); });
+}
+
+void ListingFind::takeAppended() {
+    if (!appendedFrom_) {
+        return;
+    }
+    const int from = *appendedFrom_;
+    appendedFrom_.reset();
+    appendedLater_.stop();
+    QTextDocument& document = *listing_.document();
+    const int length = textLength(document);
+    search_.replace(search_.size(), 0, unitsOf(documentText(document, from, length - from)));
+    if (search_.size() != static_cast<std::size_t>(length)) {
+        copyWholeListing();
+    }
+    scheduleCount();
+}
+
 void ListingFind::copyWholeListing() {
+    appendedFrom_.reset();
+    appendedLater_.stop();
     QTextDocument& document = *listing_.document();
     QString text;
     text.reserve(textLength(document));

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <optional>
 
 #include "quarrow/ui/ListingSearch.h"
 
@@ -48,6 +49,7 @@ public slots:
 
 private slots:
     void followListing(int position, int removed, int added);
+    void takeAppendedText();
     void findFromDialog();
     void updateCount();
     void scheduleCount();
@@ -59,6 +61,7 @@ private:
     void find(ui::FindDirection direction);
     void showCount();
     void takeChange(int position, int removed, int added);
+    void takeAppended();
     void copyWholeListing();
     FindDialog& dialog();
 
@@ -71,6 +74,10 @@ private:
     QPointer<FindDialog> dialog_;  // made when first opened
     QTimer countLater_;            // the count after the listing changed, once per change burst
     ui::ListingSearch search_;
+    // Reports appended at the listing's end from this position on, not yet in search_: taken
+    // in one go once the appending pauses, or before a search, rather than one by one.
+    std::optional<int> appendedFrom_;
+    QTimer appendedLater_;
     bool enabled_ = true;
 };
 

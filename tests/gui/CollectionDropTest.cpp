@@ -299,23 +299,15 @@ void CollectionDropTest::closingTheWindowDuringALongDrop() {
     QVERIFY(applicationPrompts_->prompts().shown.empty());
 }
 
-// The progress line counts the archive's images while it, the drop's one file, is read, and
-// the listing already holds their reports; at the end the listing is quarrow-list's.
+// The listing holds the archive's first reports while it, the drop's one file, is still
+// read (the reading counts its images as they are read: see DropReadingTest); at the end the
+// listing is quarrow-list's.
 void CollectionDropTest::aLargeArchiveFillsTheListingWhileItIsRead() {
     QVERIFY(startDragAndDrop(dropBox(), *fileDrag({largeZip_})).dropAccepted);
-    QTRY_VERIFY_WITH_TIMEOUT(progressDialog() != nullptr && progressDialog()->isVisible(), 10000);
-    const QRegularExpression label(
-        QStringLiteral("^([0-9]+) images? read, 0 of 1 files\n.*/large\\.zip/disk[0-9]+\\.adf$"));
-    // The dialog goes once the drop ends.
-    const auto progressText = [&] { return progressDialog() != nullptr ? progressDialog()->labelText() : QString(); };
-    const auto imagesCounted = [&] {
-        const QRegularExpressionMatch match = label.match(progressText());
-        return match.hasMatch() ? match.captured(1).toInt() : 0;
-    };
     const auto reportsListed = [&] {
         return doc().toPlainText().count(QStringLiteral("Not a standard AmigaDOS disk"));
     };
-    QTRY_VERIFY2(imagesCounted() > 0 && reportsListed() > 0, qPrintable(progressText()));
+    QTRY_VERIFY(form_->readingDrop() && reportsListed() > 0);
     waitForDrop(*form_);
     QCOMPARE(quarrow::listing::savedListing(*doc().document()).bytes, runQuarrowList({"--crlf", largeZip_}));
     QVERIFY(applicationPrompts_->prompts().shown.empty());
