@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,25 @@ std::size_t recordAt(std::string_view file, std::size_t index) {
     return at;
 }
 
+// Two neighbouring bytes of a cylinder's packed data swapped, in the first record whose
+// data has two that differ: a sum such as the cylinder's checksum cannot see it, only the
+// data's CRC can.
+std::string swappedInData(std::string file) {
+    for (std::size_t index = 0; index < 80; ++index) {
+        const std::size_t at = recordAt(file, index);
+        const std::size_t length =
+            static_cast<std::size_t>(static_cast<std::uint8_t>(file[at + 6]) << 8 | static_cast<std::uint8_t>(file[at + 7]));
+        const std::size_t data = at + dms::kRecordHeaderSize;
+        for (std::size_t i = data; i + 1 < data + length; ++i) {
+            if (file[i] != file[i + 1]) {
+                std::swap(file[i], file[i + 1]);
+                return file;
+            }
+        }
+    }
+    throw std::logic_error("no record holds two different bytes");
+}
+
 std::string flipped(std::string file, std::size_t at) {
     file[at] = static_cast<char>(file[at] ^ 0x20);
     return file;
@@ -231,6 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"header_crc", flipped(wholeDisk(), 30), kDamagedDms},
         FaultCase{"record_header_crc", flipped(wholeDisk(), recordAt(wholeDisk(), 5) + 4), kDamagedDms},
         FaultCase{"packed_data_crc", flipped(wholeDisk(), recordAt(wholeDisk(), 5) + 40), kDamagedDms},
+        FaultCase{"packed_bytes_swapped_checksum_unchanged", swappedInData(wholeDisk(DmsMode::None)), kDamagedDms},
         FaultCase{"cylinder_checksum",
                   changedDisk([](DmsHeader&, std::vector<DmsRecord>& r) { r[3].checksum ^= 1; }), kDamagedDms},
         FaultCase{"quick_cylinder_checksum",

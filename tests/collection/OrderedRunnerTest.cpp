@@ -296,6 +296,21 @@ public:
             bytes.remove_prefix(static_cast<std::size_t>(got));
         }
     }
+    // As much of bytes as the pipe takes now, without waiting for the reader; the count.
+    std::size_t writeWithoutWaiting(std::string_view bytes) {
+        const int flags = ::fcntl(writeEnd_, F_GETFL);
+        ::fcntl(writeEnd_, F_SETFL, flags | O_NONBLOCK);
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t got = ::write(writeEnd_, bytes.data() + written, bytes.size() - written);
+            if (got <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(got);
+        }
+        ::fcntl(writeEnd_, F_SETFL, flags);
+        return written;
+    }
     // The reader sees the input's end.
     void end() {
         if (writeEnd_ >= 0) {
@@ -349,6 +364,55 @@ TEST(Streaming, AnArchivesFirstItemsAreWrittenBeforeItIsReadWhole) {
         EXPECT_TRUE(early) << threads << " threads: nothing was written before the archive's end came";
         EXPECT_EQ(count, kImages + 1) << threads << " threads";
     }
+}
+
+// While the writing waits on an earlier job, an archive's reader reads no further than its
+// share of items ahead: the rest of the archive stays in the pipe, however large it is.
+TEST(Streaming, AnArchiveIsReadOnlyItsShareAheadOfTheWriting) {
+    TempDir dir;
+    constexpr std::size_t kImages = 3000;  // about 3 MB of tar, far more than the share
+    std::ifstream in(writeManyImagesTar(dir.path() / "many.tar", kImages), std::ios::binary);
+    const std::string tar{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string small = dir.write("small.adf", testing::gamesImage());
+    const HangGuard guard("an archive read while the writing waits", 60s);
+    StandardInputPipe input;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool writing = false;
+    std::size_t count = 0;
+    OrderedRunner::Output output;
+    output.item = [&](Item&) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return writing; });
+        ++count;
+    };
+    const std::atomic<bool> cancel = false;
+    std::jthread running([&] {
+        JobSource source({small, "-"});
+        OrderedRunner(2, ItemFormat{}).run(source, output, cancel);
+    });
+    // Feeds the pipe until the reader has stopped taking bytes for a second.
+    std::size_t taken = 0;
+    for (auto lastProgress = std::chrono::steady_clock::now();
+         taken < tar.size() && std::chrono::steady_clock::now() - lastProgress < 1s;) {
+        const std::size_t more = input.writeWithoutWaiting(std::string_view(tar).substr(taken));
+        if (more > 0) {
+            taken += more;
+            lastProgress = std::chrono::steady_clock::now();
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    // 256 items of about 1 KB each, with the pipe's and the reader's buffers.
+    EXPECT_LT(taken, tar.size() / 3) << "the reader took " << taken << " of " << tar.size() << " bytes";
+    {
+        const std::lock_guard lock(mutex);
+        writing = true;
+    }
+    released.notify_all();
+    input.write(std::string_view(tar).substr(taken));
+    input.end();
+    running.join();
+    EXPECT_EQ(count, kImages + 1);
 }
 
 // A tar's hard link gives the report of the image it names, under its own path, also as the
