@@ -220,11 +220,9 @@ void ListingFind::takeChange(int position, int removed, int added) {
         appendedLater_.start();
         return;
     }
-    if (appendedFrom_) {
-        // An edit while appended text waits: the document no longer shows that text alone.
-        appendedFrom_.reset();
-        copyWholeListing();
-    } else if (position < 0 || added < 0 || removed < 0 || static_cast<std::size_t>(position) > search_.size()) {
+    // An edit while appended text waits is taken with it, from the whole listing.
+    if (appendedFrom_ || position < 0 || added < 0 || removed < 0 ||
+        static_cast<std::size_t>(position) > search_.size()) {
         copyWholeListing();
     } else {
         search_.replace(static_cast<std::size_t>(position), static_cast<std::size_t>(removed),

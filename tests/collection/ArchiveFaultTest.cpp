@@ -104,25 +104,7 @@ std::string zipWith(const TempDir& dir, const std::string& name, const ArchiveKi
 // A tar whose first member declares 4 GiB, as gzip members that repeat one of zeros, so
 // that a file of a few MB decompresses to more than 4 GiB; a last member follows.
 std::string tarGzBomb(const TempDir& dir) {
-    std::string header(512, '\0');
-    const std::string name = "zeros.adf";
-    header.replace(0, name.size(), name);
-    header.replace(100, 8, "0000644");
-    header.replace(108, 8, "0000000");
-    header.replace(116, 8, "0000000");
-    header.replace(124, 12, "40000000000");  // 4 GiB in octal
-    header.replace(136, 12, "00000000000");
-    header[156] = '0';
-    header.replace(257, 6, std::string("ustar\0", 6));
-    header.replace(263, 2, "00");
-    header.replace(148, 8, "        ");
-    unsigned sum = 0;
-    for (const char c : header) {
-        sum += static_cast<unsigned char>(c);
-    }
-    char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "%06o", sum);
-    header.replace(148, 7, std::string(checksum, 6) + '\0');
+    const std::string header = ustarHeader("zeros.adf", "40000000000");  // 4 GiB in octal
     const std::string zeros(1 << 20, '\0');
     std::string bytes = gzipped(header);
     const std::string zeroMember = gzipped(zeros);
